@@ -1,0 +1,212 @@
+#include "platform/data/assets.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "platform/core/log.h"
+#include "platform/scene/object_builder.h"
+#include "platform/scene/scene_object.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+std::string DataAsset::TypeName() const { return SimpleName(Object::TypeName()); }
+
+namespace {
+
+struct Entry {
+    Object* object = nullptr;
+    bool tree = false;  // a template: the root owns its descendants
+};
+
+struct AssetState {
+    std::string root;
+    std::map<std::string, Entry> cache;
+    std::map<std::string, Assets::Loader> loaders;
+    std::set<std::string> loading;  // guards against files that refer to themselves
+};
+
+AssetState& A() {
+    static AssetState a;
+    return a;
+}
+
+std::string DefaultRoot() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path beside = exe.parent_path() / "assets";
+        if (fs::is_directory(beside, ec)) return beside.string();
+    }
+    return std::string(EVOLVE_SOURCE_DIR) + "/assets";
+}
+
+// Asset paths come from data files: keep them inside the assets folder.
+bool SafeRelative(const std::string& path) {
+    if (path.empty() || path[0] == '/') return false;
+    const fs::path p(path);
+    for (const auto& part : p)
+        if (part == "..") return false;
+    return true;
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+Object* LoadJsonAsset(const std::string& relative, const std::string& full, std::string& error, bool& tree) {
+    std::string text;
+    if (!ReadFile(full, text)) {
+        error = "cannot read " + full;
+        return nullptr;
+    }
+    Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        // Parse again with exceptions for the position of the fault.
+        try {
+            const Json again = Json::parse(text);
+            (void)again;
+        } catch (const Json::exception& e) {
+            error = relative + ": not valid JSON: " + e.what();
+        }
+        if (error.empty()) error = relative + ": not valid JSON";
+        return nullptr;
+    }
+    try {
+        if (!doc.is_object()) throw DataError(relative + ": expected a JSON object");
+        if (doc.contains("root")) {
+            ObjectBuilder builder(relative, true);
+            tree = true;
+            return builder.BuildTemplate(doc);
+        }
+        if (doc.contains("type")) {
+            if (!doc["type"].is_string()) throw DataError(relative + ": 'type' must be a string");
+            const std::string typeName = doc["type"].get<std::string>();
+            const TypeInfo* type = TypeRegistry::Find(typeName);
+            if (!type || !type->isAsset || !type->create)
+                throw DataError(relative + ": unknown data asset type '" + typeName + "'");
+            Object* asset = type->create();
+            try {
+                ObjectBuilder context(relative, true);
+                detail::ReadFields(*type, type->fromObject(asset), doc, context, {"type"});
+            } catch (const DataError& e) {
+                delete asset;
+                const std::string what = e.what();
+                throw DataError(what.rfind(relative, 0) == 0 ? what : relative + ": " + what);
+            }
+            asset->name(fs::path(relative).stem().string());
+            return asset;
+        }
+        if (doc.contains("objects")) throw DataError(relative + ": this is a scene; load it as a scene");
+        throw DataError(relative + ": not a template (\"root\") or data asset (\"type\")");
+    } catch (const DataError& e) {
+        error = e.what();
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+void Assets::SetRoot(const std::string& folder) { A().root = folder; }
+
+const std::string& Assets::Root() {
+    auto& a = A();
+    if (a.root.empty()) a.root = DefaultRoot();
+    return a.root;
+}
+
+std::string Assets::FullPath(const std::string& relativePath) { return (fs::path(Root()) / relativePath).string(); }
+
+Object* Assets::Load(const std::string& relativePath) {
+    std::string error;
+    Object* o = TryLoad(relativePath, error);
+    if (!o) Log::Error("[Assets] " + error);
+    return o;
+}
+
+Object* Assets::TryLoad(const std::string& relativePath, std::string& error) {
+    auto& a = A();
+    const std::string key = fs::path(relativePath).lexically_normal().generic_string();
+    if (!SafeRelative(key)) {
+        error = "'" + relativePath + "' is not a path inside the assets folder";
+        return nullptr;
+    }
+    if (auto it = a.cache.find(key); it != a.cache.end()) {
+        if (IsAlive(it->second.object)) return it->second.object;
+        a.cache.erase(it);
+    }
+    const std::string full = FullPath(key);
+    std::error_code ec;
+    if (!fs::is_regular_file(full, ec)) {
+        error = "missing asset file " + full;
+        return nullptr;
+    }
+    if (a.loading.count(key)) {
+        error = key + " refers to itself";
+        return nullptr;
+    }
+    a.loading.insert(key);
+    const std::string ext = fs::path(key).extension().string();
+    Object* result = nullptr;
+    bool tree = false;
+    if (ext == ".json") {
+        result = LoadJsonAsset(key, full, error, tree);
+    } else if (ext == ".txt") {
+        std::string text;
+        if (ReadFile(full, text)) {
+            auto* t = new TextAsset();
+            t->text = std::move(text);
+            t->name(fs::path(key).stem().string());
+            result = t;
+        } else {
+            error = "cannot read " + full;
+        }
+    } else if (auto it = a.loaders.find(ext); it != a.loaders.end()) {
+        result = it->second(full, error);
+        if (result && result->name().empty()) result->name(fs::path(key).stem().string());
+        if (!result && error.empty()) error = key + ": could not be loaded";
+    } else {
+        error = key + ": no loader for files of type '" + ext + "'";
+    }
+    a.loading.erase(key);
+    if (result) a.cache[key] = Entry{result, tree};
+    return result;
+}
+
+void Assets::RegisterLoader(const std::string& extension, Loader load) { A().loaders[extension] = std::move(load); }
+
+void Assets::UnloadAll() {
+    auto& a = A();
+    auto cache = std::move(a.cache);
+    a.cache.clear();
+    for (auto& [key, e] : cache) {
+        if (!IsAlive(e.object)) continue;
+        if (e.tree) detail::DeleteDetached(static_cast<SceneObject*>(e.object));
+        else delete e.object;
+    }
+}
+
+std::size_t Assets::LoadedCount() { return A().cache.size(); }
+
+Object* Resources::Load(const std::string& name) {
+    if (!SafeRelative(name)) return nullptr;
+    std::vector<std::string> extensions = {".json", ".txt"};
+    for (auto& [ext, loader] : A().loaders) extensions.push_back(ext);
+    std::error_code ec;
+    for (const auto& ext : extensions) {
+        const std::string rel = "resources/" + name + ext;
+        if (fs::is_regular_file(Assets::FullPath(rel), ec)) return Assets::Load(rel);
+    }
+    return nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+#pragma once
+// Assets: files under the assets folder, loaded once and kept for the whole run.
+//
+// JSON files are templates ({"root": {...}}), data assets ({"type": "GameData", ...}) or
+// scenes ({"objects": [...]}, loaded through SceneManager). Other kinds (sounds, images,
+// meshes) come from loaders that their subsystems register by file extension.
+// Built-in resources are the files under assets/resources/, loaded by name.
+
+#include <functional>
+#include <string>
+#include <type_traits>
+
+#include "platform/core/object.h"
+#include "platform/data/fields.h"
+
+namespace platform {
+
+// Base of data-asset classes (authored values shared by scenes, such as game data).
+class DataAsset : public Object {
+public:
+    std::string TypeName() const override;
+};
+
+// The text of a .txt resource.
+class TextAsset : public Object {
+public:
+    std::string text;
+    std::string TypeName() const override { return "TextAsset"; }
+};
+
+class Assets {
+public:
+    // The assets folder (default: assets/ beside the executable, else the source tree's).
+    static void SetRoot(const std::string& folder);
+    static const std::string& Root();
+    // The full path of a file given relative to the assets folder.
+    static std::string FullPath(const std::string& relativePath);
+
+    // Loads the asset at `relativePath` (cached). Null, with one error naming the file
+    // logged, when it is missing or damaged.
+    static Object* Load(const std::string& relativePath);
+    template <class T>
+    static T* Load(const std::string& relativePath) {
+        return dynamic_cast<T*>(Load(relativePath));
+    }
+    // Like Load, but reports the error instead of logging it.
+    static Object* TryLoad(const std::string& relativePath, std::string& error);
+
+    // `load` turns a file into an asset object (owned by the cache) or fills `error`.
+    using Loader = std::function<Object*(const std::string& fullPath, std::string& error)>;
+    static void RegisterLoader(const std::string& extension, Loader load);
+
+    // Frees every loaded asset (tests; handles to them read null afterwards).
+    static void UnloadAll();
+    static std::size_t LoadedCount();
+};
+
+class Resources {
+public:
+    // A file of assets/resources/ by name without extension: a template, data asset,
+    // text (.txt) or any registered kind. Null (no error) when there is none.
+    static Object* Load(const std::string& name);
+    template <class T>
+    static T* Load(const std::string& name) {
+        return dynamic_cast<T*>(Load(name));
+    }
+};
+
+// Registers a data-asset class under its simple name.
+template <class T>
+const TypeInfo& DataAssetType() {
+    static_assert(std::is_base_of_v<DataAsset, T>);
+    static TypeInfo& info = [] () -> TypeInfo& {
+        TypeInfo& i = TypeOf<T>();
+        i.isAsset = true;
+        i.create = [] () -> Object* { return new T(); };
+        i.fromObject = [](Object* o) -> void* { return static_cast<void*>(dynamic_cast<T*>(o)); };
+        if constexpr (DescribedRecord<T>) {
+            TypeBuilder<T> b(i);
+            T::Describe(b);
+        }
+        return i;
+    }();
+    return info;
+}
+
+template <class T>
+bool RegisterDataAsset() {
+    TypeRegistry::Add(const_cast<TypeInfo&>(DataAssetType<T>()));
+    return true;
+}
+
+// In one .cpp per class: EVOLVE_REGISTER_DATA_ASSET(GameData);
+#define EVOLVE_REGISTER_DATA_ASSET(T) \
+    [[maybe_unused]] static const bool EVOLVE_CONCAT(evolveRegistered_, __LINE__) = ::platform::RegisterDataAsset<T>()
+
+}  // namespace platform

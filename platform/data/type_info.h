@@ -1,0 +1,83 @@
+#pragma once
+// Run-time type descriptions: the name of each class the data files can name, how to
+// create it, its authored fields, and (for components) which lifecycle steps it has
+// and its execution order.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/type_name.h"
+
+#define EVOLVE_CONCAT_INNER(a, b) a##b
+#define EVOLVE_CONCAT(a, b) EVOLVE_CONCAT_INNER(a, b)
+
+namespace platform {
+
+class Object;
+class LoadContext;
+class CopyContext;
+using Json = nlohmann::json;
+
+// One authored field of a class: read from data, written back as data, copied when an
+// object is instantiated (with references remapped).
+struct FieldInfo {
+    std::string name;
+    std::string typeName;
+    std::function<void*(void* owner)> address;
+    void (*read)(void* field, const Json& value, LoadContext& ctx) = nullptr;
+    Json (*write)(const void* field) = nullptr;
+    void (*copy)(void* dst, const void* src, CopyContext& ctx) = nullptr;
+};
+
+// Lifecycle steps a component class overrides; the engine only schedules what is there.
+enum ComponentCallback : std::uint32_t {
+    kCallbackUpdate = 1u << 0,
+    kCallbackFixedUpdate = 1u << 1,
+    kCallbackLateUpdate = 1u << 2,
+    kCallbackStart = 1u << 3,
+    kCallbackGui = 1u << 4,
+};
+
+struct TypeInfo {
+    std::string name;        // the registered name, used by data files ("Player")
+    std::string fullName;    // the C++ name with namespaces
+    const std::type_info* cpp = nullptr;
+    bool registered = false;  // named by a registration (not just seen)
+    bool isComponent = false;
+    bool isAsset = false;     // a data asset class (loaded from a file, not placed in scenes)
+    int executionOrder = 0;
+    std::uint32_t callbacks = 0;
+    std::vector<FieldInfo> fields;
+    std::function<Object*()> create;             // components and data assets
+    std::function<void*(Object*)> fromObject;    // Object* -> this class's address, or null
+    std::function<void*()> createRecord;         // plain records (nested in fields)
+    std::function<void(void*)> destroyRecord;
+
+    const FieldInfo* FindField(const std::string& fieldName) const;
+};
+
+namespace detail {
+TypeInfo& NewTypeInfo(const std::type_info& cpp);
+}
+
+// The one description of T, created on first use.
+template <class T>
+TypeInfo& TypeOf() {
+    static TypeInfo& info = detail::NewTypeInfo(typeid(T));
+    return info;
+}
+
+class TypeRegistry {
+public:
+    static void Add(TypeInfo& info);
+    static TypeInfo* Find(const std::string& name);
+    static const std::vector<TypeInfo*>& All();
+};
+
+}  // namespace platform

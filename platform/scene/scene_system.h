@@ -1,0 +1,120 @@
+#pragma once
+// Internal: the lifecycle machinery behind scene objects and components, and the lists
+// the frame loop walks. Only the scene layer and the frame loop use this header.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/scene/component.h"
+
+namespace platform {
+
+class SceneObject;
+class Scene;
+
+enum class ComponentList : int { Start = 0, Update, FixedUpdate, LateUpdate, Gui, Count };
+
+// Components waiting for one kind of step, grouped by execution order. Removal leaves a
+// hole (filled at the end of the frame), and additions made while a list is walked wait
+// until the walk ends, so a walk sees a stable list and allocates nothing.
+class ComponentLists {
+public:
+    void Add(ComponentList list, Component* c);
+    void Remove(ComponentList list, Component* c);
+    bool Contains(ComponentList list, const Component* c) const;
+
+    template <class F>
+    void ForEach(ComponentList list, F&& visit) {
+        auto& buckets = _lists[static_cast<int>(list)];
+        ++_walking;
+        for (std::size_t b = 0; b < buckets.size(); ++b) {
+            auto& items = buckets[b].items;
+            const std::size_t n = items.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                if (Component* c = items[i]) visit(c);
+            }
+        }
+        if (--_walking == 0) FlushPending();
+    }
+
+    std::size_t Count(ComponentList list) const;
+    void Compact();
+    void Clear();
+
+private:
+    struct Bucket {
+        int order = 0;
+        std::vector<Component*> items;
+        int holes = 0;
+    };
+    struct Pending {
+        ComponentList list;
+        Component* component;
+    };
+    void Insert(ComponentList list, Component* c);
+    void FlushPending();
+
+    std::vector<Bucket> _lists[static_cast<int>(ComponentList::Count)];
+    std::vector<Pending> _pending;
+    int _walking = 0;
+    bool _dirty = false;
+};
+
+class SceneSystem {
+public:
+    static ComponentLists& Lists();
+
+    // Runs one lifecycle step, logging an exception that escapes it with the
+    // component's name; the frame goes on.
+    static void SafeCall(Component* c, void (Component::*step)(), const char* stepName);
+    template <class F>
+    static void Guard(Component* c, const char* stepName, F&& f);
+    static void LogEscaped(Component* c, const char* stepName, const char* what);
+
+    // An object became active in the hierarchy: creation and enable steps of its subtree
+    // in (execution order, hierarchy order).
+    static void ActivateSubtree(SceneObject& root);
+    static void DeactivateSubtree(SceneObject& root);
+    static void RunCreation(std::vector<Component*>& components);
+    static void EnableComponent(Component* c);
+    static void DisableComponent(Component* c);
+    static void CreateAndEnable(Component* c);
+
+    static void QueueDestroy(Object* object);
+    static void ProcessDestroys();
+    static void DestroySceneObjectNow(SceneObject* object);
+    static void DestroyComponentNow(Component* c);
+    static void RunTeardown(SceneObject& object);
+
+    // The first-frame steps of components created before this frame.
+    static void RunStarts();
+    static void RunList(ComponentList list);
+
+    // Sends an application event to every live component.
+    static void Broadcast(const std::function<void(Component*)>& send);
+
+    // Object placement.
+    static void DetachFromParentOrScene(SceneObject* object);
+    static void AttachAsRoot(SceneObject* object, Scene* scene);
+    static void SetSceneRecursive(SceneObject* object, Scene* scene);
+    static void UpdateActiveInHierarchy(SceneObject& object, bool parentActive, std::vector<SceneObject*>* activated,
+                                        std::vector<SceneObject*>* deactivated);
+
+    static void CollectComponents(SceneObject& root, std::vector<Component*>& out, bool onlyActive);
+};
+
+template <class F>
+void SceneSystem::Guard(Component* c, const char* stepName, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        LogEscaped(c, stepName, e.what());
+    } catch (...) {
+        LogEscaped(c, stepName, "unknown exception");
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,249 @@
+// Scenes, templates and data assets as data: field kinds, references, copies with
+// remapped references, member access by name, and refusal of bad files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/data/reflect.h"
+#include "support/engine_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+enum class EKind : int32_t { GOOD = 0, BAD = 1 };
+EVOLVE_ENUM_NAMES(EKind, {"GOOD", EKind::GOOD}, {"BAD", EKind::BAD})
+
+struct Band {
+    float from = 0;
+    Color color;
+    static void Describe(TypeBuilder<Band>& t) { t.Field("from", &Band::from).Field("color", &Band::color); }
+};
+
+class Tuning : public DataAsset {
+public:
+    std::vector<int> thresholds;
+    float power = 0;
+    Ref<SceneObject> vehicle;
+    static void Describe(TypeBuilder<Tuning>& t) {
+        t.Field("thresholds", &Tuning::thresholds).Field("power", &Tuning::power).Field("vehicle", &Tuning::vehicle);
+    }
+};
+EVOLVE_REGISTER_DATA_ASSET(Tuning);
+
+class Part : public Component {
+public:
+    EKind _kind = EKind::GOOD;
+    int _count = 0;
+    std::string _label;
+    Vector3 _offset;
+    Quaternion _turn;
+    std::vector<Band> _bands;
+    Ref<SceneObject> _sibling;   // inside the same tree
+    Ref<Part> _partner;          // a component, referenced through its object's id
+    Ref<SceneObject> _outside;   // outside the copied tree
+    Ref<Tuning> _tuning;         // a data asset file
+    bool _flag = false;
+    static void Describe(TypeBuilder<Part>& t) {
+        t.Field("_kind", &Part::_kind)
+            .Field("_count", &Part::_count)
+            .Field("_label", &Part::_label)
+            .Field("_offset", &Part::_offset)
+            .Field("_turn", &Part::_turn)
+            .Field("_bands", &Part::_bands)
+            .Field("_sibling", &Part::_sibling)
+            .Field("_partner", &Part::_partner)
+            .Field("_outside", &Part::_outside)
+            .Field("_tuning", &Part::_tuning)
+            .Field("_flag", &Part::_flag);
+    }
+};
+EVOLVE_REGISTER_COMPONENT(Part);
+
+// A base with fields, and a class that adds its own.
+class BasePart : public Component {
+public:
+    int _base = 0;
+    static void Describe(TypeBuilder<BasePart>& t) { t.Field("_base", &BasePart::_base); }
+};
+class DerivedPart : public BasePart {
+public:
+    int _own = 0;
+    static void Describe(TypeBuilder<DerivedPart>& t) { t.Base<BasePart>().Field("_own", &DerivedPart::_own); }
+};
+EVOLVE_REGISTER_COMPONENT(DerivedPart);
+
+class Data : public testsupport::EngineTest {};
+
+TEST_F(Data, SceneFileFillsEveryKindOfFieldAndResolvesReferences) {
+    WriteAsset("data/Tuning.json", R"({"type": "Tuning", "thresholds": [0, 10, 25], "power": 2.5,
+        "vehicle": {"asset": "templates/Car.json"}})");
+    WriteAsset("templates/Car.json", R"({"root": {"name": "Car", "tag": "Vehicle", "layer": 11}})");
+    WriteAsset("scenes/S.json", R"({"objects": [
+      {"name": "A", "id": "a", "position": [1, 2, 3], "rotation": [0, 90, 0],
+       "components": [{"type": "Part", "_kind": "BAD", "_count": 7, "_label": "hi", "_offset": [1, 2],
+         "_bands": [{"from": 1, "color": "#FF8000"}, {"from": 2, "color": [0, 1, 0]}],
+         "_partner": {"ref": "b"}, "_tuning": {"asset": "data/Tuning.json"}, "_flag": true}]},
+      {"name": "B", "id": "b", "components": [{"type": "Part", "_sibling": {"ref": "a"}},
+                                              {"type": "DerivedPart", "_base": 4, "_own": 5}]}
+    ]})");
+    ASSERT_NE(SceneManager::LoadSceneImmediate("S"), nullptr);
+    auto roots = SceneManager::GetActiveScene()->rootObjects();
+    ASSERT_EQ(roots.size(), 2u);
+    Part* a = roots[0]->GetComponent<Part>();
+    Part* b = roots[1]->GetComponent<Part>();
+    EXPECT_EQ(a->_kind, EKind::BAD);
+    EXPECT_EQ(a->_count, 7);
+    EXPECT_EQ(a->_label, "hi");
+    EXPECT_EQ(a->_offset, Vector3(1, 2, 0));
+    ASSERT_EQ(a->_bands.size(), 2u);
+    EXPECT_NEAR(a->_bands[0].color.g, 128 / 255.0f, 1e-6);
+    EXPECT_TRUE(a->_flag);
+    EXPECT_EQ(a->_partner.get(), b);
+    EXPECT_EQ(b->_sibling.get(), roots[0]);
+    EXPECT_EQ(roots[0]->transform().position(), Vector3(1, 2, 3));
+    EXPECT_EQ(roots[0]->transform().forward(), Vector3::right());
+    ASSERT_TRUE(a->_tuning);
+    EXPECT_EQ(a->_tuning->thresholds, (std::vector<int>{0, 10, 25}));
+    ASSERT_TRUE(a->_tuning->vehicle);
+    EXPECT_TRUE(a->_tuning->vehicle->isTemplate());
+    EXPECT_EQ(a->_tuning->vehicle->layer(), 11);
+    auto* d = roots[1]->GetComponent<DerivedPart>();
+    EXPECT_EQ(d->_base, 4);
+    EXPECT_EQ(d->_own, 5);
+    // The same file is one asset.
+    EXPECT_EQ(Assets::Load<Tuning>("data/Tuning.json"), a->_tuning.get());
+}
+
+TEST_F(Data, InstantiateRemapsInnerReferencesAndKeepsOuterOnes) {
+    SceneObject* outside = SceneObject::Create("Outside");
+    SceneObject* root = SceneObject::Create("Root");
+    SceneObject* child = SceneObject::Create("Child");
+    child->transform().SetParent(&root->transform());
+    child->transform().localPosition({0, 1, 0});
+    auto* rootPart = root->AddComponent<Part>();
+    auto* childPart = child->AddComponent<Part>();
+    rootPart->_sibling = child;
+    rootPart->_partner = childPart;
+    rootPart->_outside = outside;
+    rootPart->_bands = {{3, Color::red()}};
+    childPart->_partner = rootPart;
+    childPart->enabled(false);
+
+    root->transform().position({5, 0, 0});
+    SceneObject* copy = Instantiate(*root);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name(), "Root(Clone)");
+    Part* copyPart = copy->GetComponent<Part>();
+    SceneObject* copyChild = &copy->transform().GetChild(0)->sceneObject();
+    Part* copyChildPart = copyChild->GetComponent<Part>();
+    EXPECT_EQ(copyChild->name(), "Child");
+    EXPECT_EQ(copyPart->_sibling.get(), copyChild);
+    EXPECT_EQ(copyPart->_partner.get(), copyChildPart);
+    EXPECT_EQ(copyChildPart->_partner.get(), copyPart);
+    EXPECT_EQ(copyPart->_outside.get(), outside);
+    EXPECT_FALSE(copyChildPart->enabled());
+    EXPECT_EQ(copyPart->_bands.size(), 1u);
+    EXPECT_EQ(copy->transform().position(), Vector3(5, 0, 0));
+    EXPECT_EQ(copyChild->transform().position(), Vector3(5, 1, 0));
+
+    // Under a parent the copy keeps the original's local placement.
+    SceneObject* holder = SceneObject::Create("Holder");
+    holder->transform().position({0, 0, 10});
+    SceneObject* placed = Instantiate(*child, &holder->transform());
+    EXPECT_EQ(placed->transform().localPosition(), Vector3(0, 1, 0));
+    EXPECT_EQ(placed->transform().position(), Vector3(0, 1, 10));
+}
+
+TEST_F(Data, MemberAccessByNameReadsSetsAndListsFields) {
+    auto* p = SceneObject::Create("P")->AddComponent<Part>();
+    std::string error;
+    EXPECT_TRUE(HasField(*p, "_count"));
+    EXPECT_TRUE(SetField(*p, "_count", 12, error)) << error;
+    EXPECT_EQ(p->_count, 12);
+    EXPECT_EQ(GetField(*p, "_kind"), "GOOD");
+    EXPECT_FALSE(SetField(*p, "_count", "twelve", error));
+    EXPECT_NE(error.find("_count"), std::string::npos);
+    EXPECT_FALSE(SetField(*p, "_nothing", 1, error));
+    EXPECT_EQ(ListFields(*p).size(), 11u);
+}
+
+struct BadCase {
+    const char* name;
+    const char* file;
+    const char* text;
+    const char* expected;  // fragments the one error must contain
+};
+
+class BadFiles : public testsupport::EngineTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadFiles, AreRefusedAsAWholeWithOneErrorNamingFileObjectAndField) {
+    const BadCase& c = GetParam();
+    WriteAsset(c.file, c.text);
+    LogCapture log;
+    const std::string file(c.file);
+    if (file.rfind("scenes/", 0) == 0) {
+        EXPECT_EQ(SceneManager::LoadSceneImmediate("Bad"), nullptr);
+        EXPECT_EQ(SceneManager::GetActiveScene()->rootCount(), 0);  // nothing half-built
+    } else {
+        EXPECT_EQ(Assets::Load(c.file), nullptr);
+    }
+    ASSERT_EQ(log.Count(LogType::Error), 1) << c.name;
+    const std::string& message = log.Entries().back().message;
+    for (std::string fragment : {std::string(c.expected)}) {
+        std::size_t start = 0;
+        while (start < fragment.size()) {
+            std::size_t bar = fragment.find('|', start);
+            const std::string part = fragment.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+            EXPECT_NE(message.find(part), std::string::npos) << c.name << ": '" << part << "' not in: " << message;
+            start = bar == std::string::npos ? fragment.size() : bar + 1;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadFiles,
+    ::testing::Values(
+        BadCase{"NotJson", "scenes/Bad.json", R"({"objects": [)", "Bad.json|not valid JSON"},
+        BadCase{"UnknownType", "scenes/Bad.json", R"({"objects": [{"name": "O", "components": [{"type": "Nope"}]}]})",
+                "scenes/Bad.json|object 'O'|unknown component type 'Nope'"},
+        BadCase{"UnknownField", "scenes/Bad.json",
+                R"({"objects": [{"name": "O", "children": [{"name": "K", "components": [{"type": "Part", "_nope": 1}]}]}]})",
+                "scenes/Bad.json|object 'O/K'|component 'Part'|field '_nope'"},
+        BadCase{"WrongValueType", "scenes/Bad.json",
+                R"({"objects": [{"name": "O", "components": [{"type": "Part", "_count": "seven"}]}]})",
+                "object 'O'|field '_count'|expected a whole number"},
+        BadCase{"WrongEnumName", "scenes/Bad.json",
+                R"({"objects": [{"name": "O", "components": [{"type": "Part", "_kind": "UGLY"}]}]})",
+                "field '_kind'|UGLY|GOOD, BAD"},
+        BadCase{"DanglingReference", "scenes/Bad.json",
+                R"({"objects": [{"name": "O", "components": [{"type": "Part", "_sibling": {"ref": "ghost"}}]},
+                                {"name": "P"}]})",
+                "object 'O'|field '_sibling'|ghost"},
+        BadCase{"MissingTemplate", "scenes/Bad.json", R"({"objects": [{"template": "templates/None.json"}]})",
+                "scenes/Bad.json|templates/None.json"},
+        BadCase{"EscapingAssetPath", "scenes/Bad.json",
+                R"({"objects": [{"name": "O", "components": [{"type": "Part", "_tuning": {"asset": "../x.json"}}]}]})",
+                "field '_tuning'|not a path inside the assets folder"},
+        BadCase{"DataAssetBadField", "data/T.json", R"({"type": "Tuning", "power": [1]})",
+                "data/T.json|field 'power'|expected a number"},
+        BadCase{"SelfReferringTemplate", "templates/Loop.json",
+                R"({"root": {"name": "L", "children": [{"template": "templates/Loop.json"}]}})",
+                "templates/Loop.json|refers to itself"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Data, ResourcesLoadByNameAndMissingOnesAreNull) {
+    WriteAsset("resources/BuildInfo.txt", "1.2.3");
+    WriteAsset("resources/Tuning.json", R"({"type": "Tuning", "power": 1})");
+    auto* text = Resources::Load<TextAsset>("BuildInfo");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, "1.2.3");
+    EXPECT_NE(Resources::Load<Tuning>("Tuning"), nullptr);
+    LogCapture log;
+    EXPECT_EQ(Resources::Load("Nothing"), nullptr);
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// A fresh engine for each test: empty scenes, deterministic time, an assets folder of
+// the test's own files.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "platform/data/assets.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/random.h"
+#include "platform/engine/time.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+
+namespace testsupport {
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Engine::Reset();
+        platform::Time::SetDeterministic(true);
+        platform::Random::InitState(1);
+        _dir = std::filesystem::temp_directory_path() /
+               ("evolve-test-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(_dir);
+        std::filesystem::create_directories(_dir / "scenes");
+        platform::Assets::SetRoot(_dir.string());
+    }
+    void TearDown() override {
+        platform::Engine::Reset();
+        std::filesystem::remove_all(_dir);
+    }
+
+    // Writes a file under the test's assets folder.
+    void WriteAsset(const std::string& relative, const std::string& text) {
+        const auto path = _dir / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+
+    // Steps frames of 1/60 s.
+    static void Frames(int n, double dt = 1.0 / 60.0) { platform::Engine::StepFrames(n, dt); }
+
+    std::filesystem::path _dir;
+};
+
+}  // namespace testsupport
