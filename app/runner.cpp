@@ -1,6 +1,8 @@
 #include "app/runner.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +13,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
+#include "platform/data/assets.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/random.h"
+#include "platform/engine/time.h"
+#include "platform/scene/scene.h"
 
 namespace app {
 
@@ -134,32 +142,122 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
     return o;
 }
 
+namespace {
+
+// One frame's cost, for --stats.
+struct FrameSample {
+    double ms;
+    std::uint64_t allocs;
+};
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t i = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(i, values.size() - 1)];
+}
+
+// Reads project.json: fails with one message naming the file.
+bool LoadProject(const std::filesystem::path& file, nlohmann::json& project, std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = "cannot open " + file.string();
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    project = nlohmann::json::parse(text.str(), nullptr, false);
+    if (project.is_discarded() || !project.is_object()) {
+        error = file.string() + " is damaged: not a JSON object";
+        return false;
+    }
+    if (!project.contains("mainScene") || !project["mainScene"].is_string()) {
+        error = file.string() + " is damaged: \"mainScene\" must name a scene";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int Run(const RunnerOptions& options, const std::string& executableDir) {
     namespace fs = std::filesystem;
+    using namespace platform;
     const fs::path assets = options.assetsDir.empty() ? fs::path(executableDir) / "assets" : fs::path(options.assetsDir);
-    const fs::path project = assets / "project.json";
-    std::ifstream in(project);
-    if (!in) {
-        std::fprintf(stderr, "evolve: error: cannot open %s\n", project.string().c_str());
+    nlohmann::json project;
+    std::string error;
+    if (!LoadProject(assets / "project.json", project, error)) {
+        std::fprintf(stderr, "evolve: error: %s\n", error.c_str());
         return 1;
     }
-    try {
-        std::stringstream text;
-        text << in.rdbuf();
-        const auto doc = nlohmann::json::parse(text.str());
-        if (!doc.is_object()) throw std::runtime_error("expected an object");
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "evolve: error: %s is damaged: %s\n", project.string().c_str(), e.what());
-        return 1;
+    Assets::SetRoot(assets.string());
+    Random::InitState(options.seed);
+    Time::SetDeterministic(options.fixedDt > 0);
+    if (project.contains("fixedTimestep") && project["fixedTimestep"].is_number())
+        Time::fixedDeltaTime(project["fixedTimestep"].get<float>());
+    // Progress lines are the runner's own; the log keeps warnings and errors on stderr.
+    Log::SetEcho(true, false);
+
+    const std::string mainScene = project["mainScene"].get<std::string>();
+    {
+        // A run that cannot start says why in one line, naming the file.
+        LogCapture capture;
+        Log::SetEcho(false, false);
+        Scene* scene = SceneManager::LoadSceneImmediate(mainScene);
+        Log::SetEcho(true, false);
+        if (!scene) {
+            std::string why = "scene '" + mainScene + "' (" + Assets::FullPath("scenes/" + mainScene + ".json") +
+                              ") is missing or damaged";
+            for (const auto& e : capture.Entries())
+                if (e.type == LogType::Error || e.type == LogType::Exception) {
+                    why = e.message;
+                    break;
+                }
+            std::fprintf(stderr, "evolve: error: cannot start: %s\n", why.c_str());
+            Engine::Reset();
+            return 1;
+        }
+        for (const auto& e : capture.Entries())
+            if (e.type != LogType::Log) std::fprintf(stderr, "[%s] %s\n", LogTypeName(e.type), e.message.c_str());
     }
 
     const double dt = options.fixedDt > 0 ? options.fixedDt : 1.0 / 60.0;
     const int runs = options.runs > 0 ? options.runs : 1;
-    const std::int64_t frames = options.frames > 0 ? options.frames : static_cast<std::int64_t>(runs) * 60;
+    // Until a game reports the end of its runs, a run is a fixed stretch of frames.
+    const std::int64_t framesPerRun = 60;
+    const std::int64_t totalFrames = options.frames > 0 ? options.frames : runs * framesPerRun;
+
+    std::vector<FrameSample> samples;
+    if (options.stats) samples.reserve(static_cast<std::size_t>(totalFrames));
     double simulated = 0;
-    for (std::int64_t f = 0; f < frames; ++f) simulated += dt;
-    std::printf("runs=%d wins=0 losses=0 level=1 gems=0 frames=%lld sim_s=%.1f\n", runs,
-                static_cast<long long>(frames), simulated);
+    std::int64_t frames = 0;
+    for (; frames < totalFrames && !Engine::quitRequested(); ++frames) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::uint64_t allocsBefore = AllocStats::Count();
+        Engine::Step(dt);
+        if (options.stats) {
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            samples.push_back({ms, AllocStats::Count() - allocsBefore});
+        }
+        simulated += dt;
+    }
+    Engine::SendApplicationQuit();
+    Engine::Reset();
+
+    std::printf("runs=%d wins=0 losses=0 level=1 gems=0 frames=%lld sim_s=%.1f", runs, static_cast<long long>(frames),
+                simulated);
+    if (options.stats) {
+        std::vector<double> ms, allocs;
+        // The first frames load and warm caches; steady state is what the figures are for.
+        const std::size_t skip = std::min<std::size_t>(samples.size() / 10, 30);
+        for (std::size_t i = skip; i < samples.size(); ++i) {
+            ms.push_back(samples[i].ms);
+            allocs.push_back(static_cast<double>(samples[i].allocs));
+        }
+        std::printf(" frame_ms_p50=%.3f frame_ms_p99=%.3f allocs_per_frame_p50=%.0f", Percentile(ms, 0.5),
+                    Percentile(ms, 0.99), Percentile(allocs, 0.5));
+    }
+    std::printf("\n");
     return 0;
 }
 

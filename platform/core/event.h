@@ -3,9 +3,8 @@
 //
 // Listeners are called in the order they were added. A raise calls the list as it was
 // when the raise began: listeners added or removed during a raise take effect from the
-// next raise. The list is copied on write, so raising allocates nothing; adding and
-// removing (rare, at enable/disable) pay for the copy. Removing a listener that is not
-// there is harmless.
+// next raise: a change made while a raise holds the list copies it first. Raising
+// allocates nothing. Removing a listener that is not there is harmless.
 
 #include <cstdint>
 #include <cstring>
@@ -85,7 +84,7 @@ public:
     bool Empty() const { return Count() == 0; }
 
     void Raise(Args... args) const {
-        std::shared_ptr<const List> snapshot = _list;
+        std::shared_ptr<const List> snapshot = _list;  // keeps this list alive and unedited
         if (!snapshot) return;
         for (const Entry& e : *snapshot) e.handler(args...);
     }
@@ -99,11 +98,12 @@ private:
     };
     using List = std::vector<Entry>;
 
+    // Edits in place unless a raise holds the current list, which then stays as it was.
     template <class F>
     void Modify(F&& change) {
-        auto copy = _list ? std::make_shared<List>(*_list) : std::make_shared<List>();
-        change(*copy);
-        _list = std::move(copy);
+        if (!_list) _list = std::make_shared<List>();
+        else if (_list.use_count() > 1) _list = std::make_shared<List>(*_list);
+        change(*_list);
     }
 
     // Like multicast delegates, removal takes the most recently added match.
@@ -118,7 +118,7 @@ private:
         }
     }
 
-    std::shared_ptr<const List> _list;
+    std::shared_ptr<List> _list;
 };
 
 }  // namespace platform

@@ -141,15 +141,14 @@ SceneObject* ObjectBuilder::BuildObject(const Json& data, SceneObject* parent, c
     else _built.push_back(obj);
     SceneObjectAccess::SetTemplate(*obj, _templates);
 
-    const std::string path = parentPath.empty() ? obj->name() : parentPath + "/" + obj->name();
+    const std::string shown = obj->name().empty() ? std::string("<unnamed>") : obj->name();
+    const std::string path = parentPath.empty() ? shown : parentPath + "/" + shown;
     const std::string where = "object '" + path + "'";
 
     if (data.contains("id")) {
         if (!data["id"].is_string()) Fail(where, "'id' must be a string");
         const std::string id = data["id"].get<std::string>();
-        for (auto& [known, o] : _ids)
-            if (known == id) Fail(where, "the id '" + id + "' is used twice");
-        _ids.emplace_back(id, obj);
+        if (!_ids.emplace(id, obj).second) Fail(where, "the id '" + id + "' is used twice");
     }
     if (data.contains("active")) {
         if (!data["active"].is_boolean()) Fail(where, "'active' must be true or false");
@@ -222,9 +221,7 @@ SceneObject* ObjectBuilder::BuildObject(const Json& data, SceneObject* parent, c
             if (cd.contains("id")) {
                 if (!cd["id"].is_string()) Fail(cwhere, "'id' must be a string");
                 const std::string id = cd["id"].get<std::string>();
-                for (auto& [known, o] : _ids)
-                    if (known == id) Fail(cwhere, "the id '" + id + "' is used twice");
-                _ids.emplace_back(id, c);
+                if (!_ids.emplace(id, c).second) Fail(cwhere, "the id '" + id + "' is used twice");
             }
             _pending.push_back({c, &cd, cwhere});
         }
@@ -257,12 +254,10 @@ void* ObjectBuilder::Resolve(const Json& value, void* (*cast)(Object*), const ch
     if (value.is_null()) return nullptr;
     if (value.is_object() && value.size() == 1 && value.contains("ref") && value["ref"].is_string()) {
         const std::string id = value["ref"].get<std::string>();
-        for (auto& [known, o] : _ids) {
-            if (known != id) continue;
-            if (void* p = CastOrFind(o, cast)) return p;
-            throw DataError("the reference '" + id + "' is not a " + wantedName);
-        }
-        throw DataError("no object or component with the id '" + id + "' in this file");
+        auto it = _ids.find(id);
+        if (it == _ids.end()) throw DataError("no object or component with the id '" + id + "' in this file");
+        if (void* p = CastOrFind(it->second, cast)) return p;
+        throw DataError("the reference '" + id + "' is not a " + wantedName);
     }
     if (value.is_object() && value.size() == 1 && value.contains("asset") && value["asset"].is_string()) {
         const std::string path = value["asset"].get<std::string>();

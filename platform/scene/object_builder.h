@@ -3,6 +3,7 @@
 // trees. Built objects are detached: no scene, no lifecycle step has run.
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,7 +41,7 @@ private:
 
     std::string _file;
     bool _templates;
-    std::vector<std::pair<std::string, Object*>> _ids;
+    std::unordered_map<std::string, Object*> _ids;
     std::vector<PendingFields> _pending;
     std::vector<SceneObject*> _built;  // roots built so far, deleted on failure
     std::string _where;

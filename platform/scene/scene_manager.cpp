@@ -95,11 +95,12 @@ bool Parse(const std::string& name, ParsedScene& out) {
         return false;
     }
     out.file = "scenes/" + name + ".json";
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string text(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
     try {
-        out.document = Json::parse(ss.str());
+        out.document = Json::parse(text.data(), text.data() + text.size());
     } catch (const Json::exception& e) {
         Log::Error("[SceneManager] " + path + ": not valid JSON: " + e.what());
         return false;

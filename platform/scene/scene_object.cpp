@@ -371,8 +371,10 @@ void SceneSystem::DetachFromParentOrScene(SceneObject* object) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
         t._parent = nullptr;
     } else if (Scene* s = object->_scene) {
+        // From the back: whole scenes are torn down last root first.
         auto& roots = s->_roots;
-        roots.erase(std::remove(roots.begin(), roots.end(), object), roots.end());
+        auto it = std::find(roots.rbegin(), roots.rend(), object);
+        if (it != roots.rend()) roots.erase(std::next(it).base());
     }
 }
 
