@@ -1,0 +1,276 @@
+#include "platform/services/android_bridge.h"
+
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+
+#include <fmt/core.h>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kVibrationEffectClass = "android.os.VibrationEffect";
+constexpr const char* kVibratorClass = "android.os.Vibrator";
+constexpr const char* kActivityClass = "android.app.Activity";
+// VibrationEffect.DEFAULT_AMPLITUDE: the device's own strength.
+constexpr std::int32_t kDefaultAmplitude = -1;
+
+class StandInObject : public JavaObject {
+public:
+    StandInObject(std::string className, bool isClass) : _className(std::move(className)), _isClass(isClass) {}
+    std::string ClassName() const override { return _className; }
+    bool IsClass() const override { return _isClass; }
+
+private:
+    std::string _className;
+    bool _isClass;
+};
+
+// A VibrationEffect, reduced to what a rumble motor can do: one strength for one length.
+class VibrationEffectObject : public StandInObject {
+public:
+    VibrationEffectObject(float strength, int durationMs)
+        : StandInObject(kVibrationEffectClass, false), strength(strength), durationMs(durationMs) {}
+    const float strength;
+    const int durationMs;
+};
+
+struct TypeNameOf {
+    std::string operator()(std::monostate) const { return "null"; }
+    std::string operator()(bool) const { return "boolean"; }
+    std::string operator()(std::int32_t) const { return "int"; }
+    std::string operator()(std::int64_t) const { return "long"; }
+    std::string operator()(float) const { return "float"; }
+    std::string operator()(double) const { return "double"; }
+    std::string operator()(const std::string&) const { return "java.lang.String"; }
+    std::string operator()(const std::vector<std::int64_t>&) const { return "long[]"; }
+    std::string operator()(const std::vector<std::int32_t>&) const { return "int[]"; }
+    std::string operator()(const std::vector<std::string>&) const { return "java.lang.String[]"; }
+    std::string operator()(const std::shared_ptr<JavaObject>& object) const {
+        return object ? object->ClassName() : "null";
+    }
+};
+
+std::string Signature(const JavaArgs& args) {
+    std::string text;
+    for (const JavaValue& arg : args) {
+        if (!text.empty()) text += ", ";
+        text += JavaTypeName(arg);
+    }
+    return text;
+}
+
+[[noreturn]] void NoSuchMethod(const std::string& className, const std::string& method, const JavaArgs& args) {
+    throw AndroidBridgeError(
+        fmt::format("java.lang.NoSuchMethodError: no method {}({}) in {}", method, Signature(args), className));
+}
+
+[[noreturn]] void IllegalArgument(const std::string& message) {
+    throw AndroidBridgeError("java.lang.IllegalArgumentException: " + message);
+}
+
+int ClampedMs(std::int64_t ms) {
+    return static_cast<int>(std::clamp<std::int64_t>(ms, 0, AndroidBridge::kRumbleUntilCancelled));
+}
+
+float AmplitudeStrength(std::int32_t amplitude) {
+    return amplitude == kDefaultAmplitude ? 1.0f : static_cast<float>(amplitude) / 255.0f;
+}
+
+void CheckTimings(const std::vector<std::int64_t>& timings, std::int32_t repeat) {
+    if (timings.empty()) IllegalArgument("timing array must not be empty");
+    if (std::any_of(timings.begin(), timings.end(), [](std::int64_t t) { return t < 0; })) {
+        IllegalArgument("timings must all be >= 0");
+    }
+    if (repeat < -1 || repeat >= static_cast<std::int32_t>(timings.size())) {
+        IllegalArgument(fmt::format("repeat index {} is out of range for {} timings", repeat, timings.size()));
+    }
+}
+
+std::int64_t Total(const std::vector<std::int64_t>& timings) {
+    return std::accumulate(timings.begin(), timings.end(), std::int64_t{0});
+}
+
+// A pattern becomes one rumble as long as the pattern, at its strongest amplitude; one that
+// repeats goes on until cancelled.
+std::shared_ptr<JavaObject> WaveformEffect(const std::vector<std::int64_t>& timings,
+                                           const std::vector<std::int32_t>& amplitudes, std::int32_t repeat) {
+    CheckTimings(timings, repeat);
+    if (amplitudes.size() != timings.size()) {
+        IllegalArgument(fmt::format("timing and amplitude arrays must be of equal length ({} and {})", timings.size(),
+                                    amplitudes.size()));
+    }
+    float strength = 0.0f;
+    for (std::int32_t amplitude : amplitudes) {
+        if (amplitude != kDefaultAmplitude && (amplitude < 0 || amplitude > 255)) {
+            IllegalArgument(fmt::format("amplitudes must be in 0..255 or DEFAULT_AMPLITUDE, got {}", amplitude));
+        }
+        strength = std::max(strength, AmplitudeStrength(amplitude));
+    }
+    const int duration = repeat >= 0 ? AndroidBridge::kRumbleUntilCancelled : ClampedMs(Total(timings));
+    return std::make_shared<VibrationEffectObject>(strength, duration);
+}
+
+// The older on/off form: timings alternate off, on, off, ... at full strength.
+std::shared_ptr<JavaObject> OnOffEffect(const std::vector<std::int64_t>& timings, std::int32_t repeat) {
+    CheckTimings(timings, repeat);
+    bool anyOn = false;
+    for (size_t i = 1; i < timings.size(); i += 2) anyOn = anyOn || timings[i] > 0;
+    const int duration = repeat >= 0 ? AndroidBridge::kRumbleUntilCancelled : ClampedMs(Total(timings));
+    return std::make_shared<VibrationEffectObject>(anyOn ? 1.0f : 0.0f, duration);
+}
+
+struct BridgeState {
+    std::unique_ptr<AndroidBridge> bridge;
+    AndroidBridge::RumbleSink rumbleSink;
+};
+
+BridgeState& Shared() {
+    static BridgeState state;
+    return state;
+}
+
+}  // namespace
+
+std::string JavaTypeName(const JavaValue& value) { return std::visit(TypeNameOf{}, value); }
+
+// ---- AndroidBridge ----
+
+AndroidBridge& AndroidBridge::Instance() {
+    BridgeState& state = Shared();
+    if (!state.bridge) state.bridge = std::make_unique<DesktopAndroidBridge>();
+    return *state.bridge;
+}
+
+void AndroidBridge::SetInstance(std::unique_ptr<AndroidBridge> bridge) { Shared().bridge = std::move(bridge); }
+
+void AndroidBridge::SetRumbleSink(RumbleSink sink) { Shared().rumbleSink = std::move(sink); }
+
+const AndroidBridge::RumbleSink& AndroidBridge::GetRumbleSink() { return Shared().rumbleSink; }
+
+std::string AndroidBridge::OperatingSystemDescription() {
+    utsname name{};
+    if (::uname(&name) != 0) return "Unknown operating system";
+    return fmt::format("{} {} {} {}", name.sysname, name.release, name.version, name.machine);
+}
+
+// ---- DesktopAndroidBridge ----
+
+std::shared_ptr<JavaObject> DesktopAndroidBridge::Activity() {
+    if (!_activity) _activity = std::make_shared<StandInObject>(kActivityClass, false);
+    return _activity;
+}
+
+std::shared_ptr<JavaObject> DesktopAndroidBridge::Vibrator() {
+    if (!_vibrator) _vibrator = std::make_shared<StandInObject>(kVibratorClass, false);
+    return _vibrator;
+}
+
+void DesktopAndroidBridge::Rumble(float strength, int durationMs) const {
+    const RumbleSink& sink = GetRumbleSink();
+    if (sink) sink(strength, durationMs);
+}
+
+std::shared_ptr<JavaObject> DesktopAndroidBridge::FindClass(const std::string& className) {
+    _calls.push_back({CallKind::FindClass, className, "", {}});
+    if (className == kPlayerClassName || className == kVibrationEffectClass) {
+        return std::make_shared<StandInObject>(className, true);
+    }
+    throw AndroidBridgeError("java.lang.ClassNotFoundException: " + className);
+}
+
+JavaValue DesktopAndroidBridge::GetStatic(const std::shared_ptr<JavaObject>& javaClass, const std::string& field) {
+    const std::string className = javaClass ? javaClass->ClassName() : "null";
+    _calls.push_back({CallKind::GetStatic, className, field, {}});
+    if (!javaClass || !javaClass->IsClass()) {
+        throw AndroidBridgeError(fmt::format("java.lang.IllegalArgumentException: static field {} read from {}, not "
+                                             "a class", field, className));
+    }
+    if (className == kPlayerClassName && field == "currentActivity") return Activity();
+    throw AndroidBridgeError(fmt::format("java.lang.NoSuchFieldError: no static field {} in {}", field, className));
+}
+
+JavaValue DesktopAndroidBridge::CallStatic(const std::shared_ptr<JavaObject>& javaClass, const std::string& method,
+                                           const JavaArgs& args) {
+    const std::string className = javaClass ? javaClass->ClassName() : "null";
+    _calls.push_back({CallKind::CallStatic, className, method, args});
+    if (!javaClass || !javaClass->IsClass()) {
+        throw AndroidBridgeError(
+            fmt::format("java.lang.IllegalArgumentException: static method {} called on {}, not a class", method,
+                        className));
+    }
+    const std::string signature = Signature(args);
+    if (className == kVibrationEffectClass) {
+        if (method == "createOneShot" && signature == "long, int") {
+            const std::int64_t ms = std::get<std::int64_t>(args[0]);
+            const std::int32_t amplitude = std::get<std::int32_t>(args[1]);
+            if (ms <= 0) IllegalArgument(fmt::format("timing must be > 0, got {}", ms));
+            if (amplitude != kDefaultAmplitude && (amplitude < 1 || amplitude > 255)) {
+                IllegalArgument(fmt::format("amplitude must be in 1..255 or DEFAULT_AMPLITUDE, got {}", amplitude));
+            }
+            return std::shared_ptr<JavaObject>(
+                std::make_shared<VibrationEffectObject>(AmplitudeStrength(amplitude), ClampedMs(ms)));
+        }
+        if (method == "createWaveform" && signature == "long[], int[], int") {
+            return WaveformEffect(std::get<std::vector<std::int64_t>>(args[0]),
+                                  std::get<std::vector<std::int32_t>>(args[1]), std::get<std::int32_t>(args[2]));
+        }
+        if (method == "createWaveform" && signature == "long[], int") {
+            return OnOffEffect(std::get<std::vector<std::int64_t>>(args[0]), std::get<std::int32_t>(args[1]));
+        }
+    }
+    NoSuchMethod(className, method, args);
+}
+
+JavaValue DesktopAndroidBridge::Call(const std::shared_ptr<JavaObject>& object, const std::string& method,
+                                     const JavaArgs& args) {
+    const std::string className = object ? object->ClassName() : "null";
+    _calls.push_back({CallKind::Call, className, method, args});
+    if (!object) {
+        throw AndroidBridgeError(fmt::format("java.lang.NullPointerException: {}() called on null", method));
+    }
+    if (object->IsClass()) {
+        throw AndroidBridgeError(
+            fmt::format("java.lang.IllegalArgumentException: instance method {} called on class {}", method, className));
+    }
+    const std::string signature = Signature(args);
+    if (className == kActivityClass && method == "getSystemService" && signature == "java.lang.String") {
+        // Android answers null for services it does not have.
+        if (std::get<std::string>(args[0]) == "vibrator") return Vibrator();
+        return std::monostate{};
+    }
+    if (className == kVibratorClass) {
+        if (method == "vibrate" && signature == kVibrationEffectClass) {
+            const auto* effect = dynamic_cast<const VibrationEffectObject*>(std::get<std::shared_ptr<JavaObject>>(args[0]).get());
+            if (effect == nullptr) IllegalArgument("vibrate() needs an effect made by VibrationEffect");
+            if (effect->strength > 0.0f) Rumble(effect->strength, effect->durationMs);
+            return std::monostate{};
+        }
+        if (method == "vibrate" && signature == "long") {
+            const std::int64_t ms = std::get<std::int64_t>(args[0]);
+            if (ms > 0) Rumble(1.0f, ClampedMs(ms));
+            return std::monostate{};
+        }
+        if (method == "vibrate" && signature == "long[], int") {
+            auto effect = std::static_pointer_cast<VibrationEffectObject>(
+                OnOffEffect(std::get<std::vector<std::int64_t>>(args[0]), std::get<std::int32_t>(args[1])));
+            if (effect->strength > 0.0f) Rumble(effect->strength, effect->durationMs);
+            return std::monostate{};
+        }
+        if (method == "cancel" && args.empty()) {
+            Rumble(0.0f, 0);
+            return std::monostate{};
+        }
+    }
+    NoSuchMethod(className, method, args);
+}
+
+void DesktopAndroidBridge::Vibrate() {
+    _calls.push_back({CallKind::Vibrate, "", "", {}});
+    Rumble(1.0f, kStandardVibrationMs);
+}
+
+}  // namespace platform

@@ -1,0 +1,121 @@
+#pragma once
+// Reaching Android classes from the game: look up a class by name, read a static field,
+// call a static or instance method by name with boxed arguments.
+//
+// Every failure (unknown class, field or method, wrong arguments, an exception on the Java
+// side) throws AndroidBridgeError, so callers wrap their bridge use in one try block.
+// Overloads are told apart by the boxed argument types, as Java's are: a `long` parameter
+// needs an int64_t, an `int` parameter an int32_t, `long[]` a std::vector<int64_t>.
+//
+// The desktop has no Java: there DesktopAndroidBridge stands in. It records every call
+// (tests read the list), models the few Android objects the game reaches (the player
+// activity, its vibrator, VibrationEffect) and turns vibrations into gamepad rumble
+// through the rumble sink the window layer installs.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+class AndroidBridgeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A Java class or object reached through the bridge.
+class JavaObject {
+public:
+    virtual ~JavaObject() = default;
+    // The Java class name, e.g. "android.os.Vibrator".
+    virtual std::string ClassName() const = 0;
+    // Whether this stands for the class itself (statics live there) rather than an instance.
+    virtual bool IsClass() const = 0;
+};
+
+using JavaValue = std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, double, std::string,
+                               std::vector<std::int64_t>, std::vector<std::int32_t>, std::vector<std::string>,
+                               std::shared_ptr<JavaObject>>;
+using JavaArgs = std::vector<JavaValue>;
+
+// The Java type name of a boxed value ("long", "int[]", "null", an object's class...),
+// for messages.
+std::string JavaTypeName(const JavaValue& value);
+
+class AndroidBridge {
+public:
+    // The game's activity class; its static field "currentActivity" is the running activity.
+    static constexpr const char* kPlayerClassName = "com.evolve.player.GameActivity";
+
+    // Receives vibrations on devices without a vibrator of their own (the desktop's
+    // gamepad): strength 0..1 and duration in milliseconds. (0, 0) stops a running one;
+    // a pattern that repeats until cancelled comes with kRumbleUntilCancelled.
+    using RumbleSink = std::function<void(float strength, int durationMs)>;
+    static constexpr int kRumbleUntilCancelled = 0x7fffffff;
+
+    virtual ~AndroidBridge() = default;
+
+    // The bridge of this platform (on the desktop, a DesktopAndroidBridge).
+    static AndroidBridge& Instance();
+    // Replaces it (tests, another back-end); nullptr restores the platform's own.
+    static void SetInstance(std::unique_ptr<AndroidBridge> bridge);
+
+    static void SetRumbleSink(RumbleSink sink);
+    static const RumbleSink& GetRumbleSink();
+
+    // A description of the operating system, e.g. "Android OS 14 / API-34 (...)" on a
+    // phone; on the desktop uname's system, release, version and machine.
+    static std::string OperatingSystemDescription();
+
+    virtual std::shared_ptr<JavaObject> FindClass(const std::string& className) = 0;
+    virtual JavaValue GetStatic(const std::shared_ptr<JavaObject>& javaClass, const std::string& field) = 0;
+    virtual JavaValue CallStatic(const std::shared_ptr<JavaObject>& javaClass, const std::string& method,
+                                 const JavaArgs& args) = 0;
+    virtual JavaValue Call(const std::shared_ptr<JavaObject>& object, const std::string& method,
+                           const JavaArgs& args) = 0;
+
+    // The platform's standard short vibration (not through the Java calls above).
+    virtual void Vibrate() = 0;
+};
+
+// The desktop stand-in. Calls are recorded before they are carried out, failed ones too.
+class DesktopAndroidBridge : public AndroidBridge {
+public:
+    enum class CallKind { FindClass, GetStatic, CallStatic, Call, Vibrate };
+
+    struct RecordedCall {
+        CallKind kind;
+        std::string className;  // the class of the target (or the class looked up)
+        std::string member;     // the field or method ("" for FindClass and Vibrate)
+        JavaArgs args;
+    };
+
+    // Length of the standard short vibration.
+    static constexpr int kStandardVibrationMs = 250;
+
+    std::shared_ptr<JavaObject> FindClass(const std::string& className) override;
+    JavaValue GetStatic(const std::shared_ptr<JavaObject>& javaClass, const std::string& field) override;
+    JavaValue CallStatic(const std::shared_ptr<JavaObject>& javaClass, const std::string& method,
+                         const JavaArgs& args) override;
+    JavaValue Call(const std::shared_ptr<JavaObject>& object, const std::string& method,
+                   const JavaArgs& args) override;
+    void Vibrate() override;
+
+    const std::vector<RecordedCall>& Calls() const { return _calls; }
+    void ClearCalls() { _calls.clear(); }
+
+private:
+    std::shared_ptr<JavaObject> Activity();
+    std::shared_ptr<JavaObject> Vibrator();
+    void Rumble(float strength, int durationMs) const;
+
+    std::vector<RecordedCall> _calls;
+    std::shared_ptr<JavaObject> _activity;
+    std::shared_ptr<JavaObject> _vibrator;
+};
+
+}  // namespace platform
