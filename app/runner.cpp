@@ -20,6 +20,8 @@
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"
 #include "platform/scene/scene.h"
+#include "platform/services/files.h"
+#include "platform/services/preference_store.h"
 
 namespace app {
 
@@ -191,6 +193,10 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
         return 1;
     }
     Assets::SetRoot(assets.string());
+    if (!options.dataDir.empty()) {
+        Files::SetPersistentDataPath(options.dataDir);
+        PreferenceStore::SetInstancePath("");  // the store moves with the data folder
+    }
     Random::InitState(options.seed);
     Time::SetDeterministic(options.fixedDt > 0);
     if (project.contains("fixedTimestep") && project["fixedTimestep"].is_number())
