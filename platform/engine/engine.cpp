@@ -12,6 +12,7 @@ namespace platform {
 namespace {
 struct EngineState {
     Event<> hooks[static_cast<int>(FramePhase::Count)];
+    Event<> resetting;
     double fixedAccumulator = 0;
     bool quit = false;
 };
@@ -87,7 +88,10 @@ void Engine::Reset() {
     Time::Reset();
     E().fixedAccumulator = 0;
     E().quit = false;
+    E().resetting.Raise();
 }
+
+Event<>& Engine::resetting() { return E().resetting; }
 
 bool Engine::quitRequested() { return E().quit; }
 void Engine::RequestQuit() { E().quit = true; }

@@ -47,6 +47,8 @@ public:
 
     // Destroys every scene and object and resets time (between tests, at exit).
     static void Reset();
+    // Raised by Reset after every object is gone: subsystems drop their state here.
+    static Event<>& resetting();
 
     // Whether a quit was requested (window closed).
     static bool quitRequested();
