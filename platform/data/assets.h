@@ -71,14 +71,8 @@ template <class T>
 const TypeInfo& DataAssetType() {
     static_assert(std::is_base_of_v<DataAsset, T>);
     static TypeInfo& info = [] () -> TypeInfo& {
-        TypeInfo& i = TypeOf<T>();
-        i.isAsset = true;
-        i.create = [] () -> Object* { return new T(); };
-        i.fromObject = [](Object* o) -> void* { return static_cast<void*>(dynamic_cast<T*>(o)); };
-        if constexpr (DescribedRecord<T>) {
-            TypeBuilder<T> b(i);
-            T::Describe(b);
-        }
+        TypeInfo& i = DescribeObjectType<T>(false);
+        if constexpr (!std::is_abstract_v<T>) i.create = [] () -> Object* { return new T(); };
         return i;
     }();
     return info;

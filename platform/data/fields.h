@@ -326,12 +326,31 @@ private:
     TypeInfo& _info;
 };
 
+// Adds the fields a class describes, if it has a Describe.
+template <class T>
+void DescribeInto(TypeInfo& info) {
+    if constexpr (DescribedRecord<T>) {
+        TypeBuilder<T> b(info);
+        T::Describe(b);
+    }
+}
+
+// Fills the parts of a type description that components and data assets share.
+template <class T>
+TypeInfo& DescribeObjectType(bool isComponent) {
+    TypeInfo& i = TypeOf<T>();
+    i.isComponent = isComponent;
+    i.isAsset = !isComponent;
+    i.fromObject = [](Object* o) -> void* { return static_cast<void*>(dynamic_cast<T*>(o)); };
+    DescribeInto<T>(i);
+    return i;
+}
+
 template <DescribedRecord T>
 const TypeInfo& DescribeRecord() {
     static const TypeInfo& info = [] () -> const TypeInfo& {
         TypeInfo& i = TypeOf<T>();
-        TypeBuilder<T> b(i);
-        T::Describe(b);
+        DescribeInto<T>(i);
         return i;
     }();
     return info;

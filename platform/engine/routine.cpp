@@ -202,9 +202,12 @@ void RoutineScheduler::StopAllOwnedBy(const Component* owner) {
     }
 }
 
-void RoutineScheduler::ResumeFrameWaits() {
+namespace {
+// Resumes the routines present now whose wait `ready` accepts; routines started during
+// the pass ran already and wait for the next one.
+template <class Ready>
+void ResumeWhere(Ready ready) {
     auto& run = S().running;
-    // Routines started during this pass ran already; resume only those present now.
     const std::size_t n = run.size();
     std::size_t i = 0;
     for (std::size_t visited = 0; visited < n && i < run.size(); ++visited) {
@@ -213,7 +216,7 @@ void RoutineScheduler::ResumeFrameWaits() {
             Finish(st);
             continue;
         }
-        if (st->wait == WaitKind::EndOfFrame || !WaitOver(st)) {
+        if (!ready(st)) {
             ++i;
             continue;
         }
@@ -224,27 +227,14 @@ void RoutineScheduler::ResumeFrameWaits() {
         ++i;
     }
 }
+}  // namespace
+
+void RoutineScheduler::ResumeFrameWaits() {
+    ResumeWhere([](RoutineState* st) { return st->wait != WaitKind::EndOfFrame && WaitOver(st); });
+}
 
 void RoutineScheduler::ResumeEndOfFrameWaits() {
-    auto& run = S().running;
-    const std::size_t n = run.size();
-    std::size_t i = 0;
-    for (std::size_t visited = 0; visited < n && i < run.size(); ++visited) {
-        RoutineState* st = run[i];
-        if (st->stopped || (st->hasOwner && !st->owner)) {
-            Finish(st);
-            continue;
-        }
-        if (st->wait != WaitKind::EndOfFrame) {
-            ++i;
-            continue;
-        }
-        if (!ResumeOnce(st)) {
-            Finish(st);
-            continue;
-        }
-        ++i;
-    }
+    ResumeWhere([](RoutineState* st) { return st->wait == WaitKind::EndOfFrame; });
 }
 
 void RoutineScheduler::StopAll() {

@@ -137,16 +137,10 @@ template <class T>
 const TypeInfo& ComponentType() {
     static_assert(std::is_base_of_v<Component, T>);
     static TypeInfo& info = [] () -> TypeInfo& {
-        TypeInfo& i = TypeOf<T>();
-        i.isComponent = true;
+        TypeInfo& i = DescribeObjectType<T>(true);
         i.callbacks = detail::CallbacksOf<T>();
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
             i.create = [] () -> Object* { return detail::CreateComponent<T>(); };
-        i.fromObject = [](Object* o) -> void* { return static_cast<void*>(dynamic_cast<T*>(o)); };
-        if constexpr (DescribedRecord<T>) {
-            TypeBuilder<T> b(i);
-            T::Describe(b);
-        }
         return i;
     }();
     return info;
