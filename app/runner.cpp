@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/audio/audio_device.h"
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
@@ -204,6 +205,12 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     // Progress lines are the runner's own; the log keeps warnings and errors on stderr.
     Log::SetEcho(true, false);
 
+    // With a speaker the device mixes on its own; headless runs mix into a scratch buffer
+    // as the frames advance, so that sounds end on time.
+    const bool loopbackAudio = options.headless;
+    audio::AudioDevice::Instance().Open(loopbackAudio ? audio::DeviceMode::Loopback : audio::DeviceMode::Default);
+    std::vector<float> mixBuffer;
+
     const std::string mainScene = project["mainScene"].get<std::string>();
     {
         // A run that cannot start says why in one line, naming the file.
@@ -241,6 +248,11 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
         const auto start = std::chrono::steady_clock::now();
         const std::uint64_t allocsBefore = AllocStats::Count();
         Engine::Step(dt);
+        if (loopbackAudio && audio::AudioDevice::Instance().isOpen()) {
+            const int mixFrames = static_cast<int>(dt * audio::AudioDevice::Instance().frequency() + 0.5);
+            mixBuffer.resize(static_cast<std::size_t>(mixFrames) * 2);
+            audio::AudioDevice::Instance().Render(mixFrames, mixBuffer.data());
+        }
         if (options.stats) {
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             samples.push_back({ms, AllocStats::Count() - allocsBefore});
@@ -249,6 +261,7 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     }
     Engine::SendApplicationQuit();
     Engine::Reset();
+    audio::AudioDevice::Instance().Close();
 
     std::printf("runs=%d wins=0 losses=0 level=1 gems=0 frames=%lld sim_s=%.1f", runs, static_cast<long long>(frames),
                 simulated);
