@@ -2,6 +2,7 @@
 // remapped references, member access by name, and refusal of bad files.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -174,7 +175,8 @@ struct BadCase {
     const char* name;
     const char* file;
     const char* text;
-    const char* expected;  // fragments the one error must contain
+    const char* expected;  // fragments, separated by '|', that the one error must contain
+    friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BadFiles : public testsupport::EngineTest, public ::testing::WithParamInterface<BadCase> {};
@@ -192,15 +194,9 @@ TEST_P(BadFiles, AreRefusedAsAWholeWithOneErrorNamingFileObjectAndField) {
     }
     ASSERT_EQ(log.Count(LogType::Error), 1) << c.name;
     const std::string& message = log.Entries().back().message;
-    for (std::string fragment : {std::string(c.expected)}) {
-        std::size_t start = 0;
-        while (start < fragment.size()) {
-            std::size_t bar = fragment.find('|', start);
-            const std::string part = fragment.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-            EXPECT_NE(message.find(part), std::string::npos) << c.name << ": '" << part << "' not in: " << message;
-            start = bar == std::string::npos ? fragment.size() : bar + 1;
-        }
-    }
+    std::stringstream fragments(c.expected);
+    for (std::string part; std::getline(fragments, part, '|');)
+        EXPECT_NE(message.find(part), std::string::npos) << c.name << ": '" << part << "' not in: " << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
