@@ -255,14 +255,8 @@ struct FieldTraits<Ref<T>> {
     }
 };
 
-// Nested records are described like components.
 template <DescribedRecord T>
-struct FieldTraits<T> {
-    static const char* Name() { return TypeOf<T>().name.c_str(); }
-    static void Read(T& v, const Json& j, LoadContext& ctx);
-    static Json Write(const T& v);
-    static void Copy(T& d, const T& s, CopyContext& ctx);
-};
+const TypeInfo& DescribeRecord();
 
 // ---- field lists ------------------------------------------------------------------
 
@@ -356,19 +350,17 @@ const TypeInfo& DescribeRecord() {
     return info;
 }
 
+// Nested records are described like components.
 template <DescribedRecord T>
-void FieldTraits<T>::Read(T& v, const Json& j, LoadContext& ctx) {
-    if (!j.is_object()) detail::ThrowExpected("an object", j);
-    detail::ReadFields(DescribeRecord<T>(), &v, j, ctx);
-}
-template <DescribedRecord T>
-Json FieldTraits<T>::Write(const T& v) {
-    return detail::WriteFields(DescribeRecord<T>(), &v);
-}
-template <DescribedRecord T>
-void FieldTraits<T>::Copy(T& d, const T& s, CopyContext& ctx) {
-    detail::CopyFields(DescribeRecord<T>(), &d, &s, ctx);
-}
+struct FieldTraits<T> {
+    static const char* Name() { return TypeOf<T>().name.c_str(); }
+    static void Read(T& v, const Json& j, LoadContext& ctx) {
+        if (!j.is_object()) detail::ThrowExpected("an object", j);
+        detail::ReadFields(DescribeRecord<T>(), &v, j, ctx);
+    }
+    static Json Write(const T& v) { return detail::WriteFields(DescribeRecord<T>(), &v); }
+    static void Copy(T& d, const T& s, CopyContext& ctx) { detail::CopyFields(DescribeRecord<T>(), &d, &s, ctx); }
+};
 
 }  // namespace platform
 

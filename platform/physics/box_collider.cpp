@@ -1,0 +1,42 @@
+#include "platform/physics/box_collider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/bullet_convert.h"
+#include "platform/scene/scene_object.h"
+
+namespace platform {
+
+EVOLVE_REGISTER_COMPONENT(BoxCollider);
+
+namespace {
+Vector3 Abs(const Vector3& v) { return Vector3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
+// Bullet needs some thickness; a flat box (a floor plate) still collides.
+constexpr float kMinHalfExtent = 1e-4f;
+}  // namespace
+
+void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
+    t.Field("_center", &BoxCollider::_center).Field("_size", &BoxCollider::_size).Field("_isTrigger", &BoxCollider::_isTrigger);
+}
+
+void BoxCollider::center(const Vector3& value) {
+    _center = value;
+    MarkShapeDirty();
+}
+
+void BoxCollider::size(const Vector3& value) {
+    _size = Abs(value);
+    MarkShapeDirty();
+}
+
+std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(const Vector3& scale, Vector3& offset) {
+    Vector3 half = Vector3::Scale(Abs(_size), Abs(scale)) * 0.5f;
+    half.x = std::max(half.x, kMinHalfExtent);
+    half.y = std::max(half.y, kMinHalfExtent);
+    half.z = std::max(half.z, kMinHalfExtent);
+    offset = Vector3::Scale(_center, scale);
+    return std::make_unique<btBoxShape>(bullet::ToBt(half));
+}
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#pragma once
+// A triangle-mesh shape for static level geometry (roads, ramps). Triangles are
+// collided from both sides. A mesh on a dynamic body collides like a static one would
+// not: use boxes and spheres for moving bodies.
+
+#include <memory>
+#include <vector>
+
+#include "platform/physics/collider.h"
+
+class btTriangleIndexVertexArray;
+
+namespace platform {
+
+// Plain triangle data in the object's local space: three indices per triangle.
+struct PhysicsMesh {
+    std::vector<Vector3> vertices;
+    std::vector<int> indices;
+};
+
+class MeshCollider : public Collider {
+public:
+    MeshCollider();
+    ~MeshCollider() override;
+
+    // Replaces the triangles. Malformed input (an index count that is not a multiple of
+    // three, an index out of range, a non-finite vertex) is refused with an error logged,
+    // and the previous mesh stays. Returns whether the mesh was taken.
+    bool SetMesh(std::vector<Vector3> vertices, std::vector<int> indices);
+    bool SetMesh(const PhysicsMesh& mesh) { return SetMesh(mesh.vertices, mesh.indices); }
+    const PhysicsMesh& mesh() const { return _mesh; }
+    int triangleCount() const { return static_cast<int>(_mesh.indices.size() / 3); }
+
+protected:
+    std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale, Vector3& offset) override;
+
+private:
+    PhysicsMesh _mesh;
+    // What the built shape reads: scaled vertices and the indices, owned here.
+    std::vector<float> _scaledVertices;
+    std::vector<int> _builtIndices;
+    std::unique_ptr<btTriangleIndexVertexArray> _triangles;
+};
+
+}  // namespace platform

@@ -1,0 +1,109 @@
+#pragma once
+// The simulation behind the physics components: one Bullet dynamics world for the
+// process, created on first use and stepped by the frame loop once per fixed step.
+//
+// Components register while enabled and leave in OnDisable (and in their destructors),
+// so emptying the scenes (or Engine::Reset) leaves an empty world; no callback is ever
+// delivered to a shape that left. Trigger and contact pairs are tracked per pair of
+// shapes in reused buffers, so a steady step allocates nothing.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/math/math.h"
+#include "platform/physics/physics.h"
+
+class btDiscreteDynamicsWorld;
+class btCollisionObject;
+
+namespace platform {
+
+class Collider;
+class Rigidbody;
+
+class PhysicsWorld {
+public:
+    static PhysicsWorld& Get();
+    // Whether the world has been created (nothing registered yet otherwise).
+    static bool exists();
+
+    ~PhysicsWorld();
+
+    // One fixed step: placement of moved bodies and shapes, the world step, then the
+    // trigger and collision callbacks of the pairs that started (or stopped) touching.
+    void Step(float dt);
+
+    // Builds shapes and bodies whose set-up changed (before a step and before queries).
+    void SyncStructure();
+
+    bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit* hit,
+                 int layerMask);
+
+    void SetGravity(const Vector3& gravity);
+
+    std::size_t colliderCount() const { return _colliders.size(); }
+    std::size_t bodyCount() const { return _bodies.size(); }
+    // Pairs of shapes touching or overlapping after the last step.
+    std::size_t contactPairCount() const { return _prev.size(); }
+
+    // ---- components only
+    void Register(Collider* c);
+    void Unregister(Collider* c);
+    void Register(Rigidbody* b);
+    void Unregister(Rigidbody* b);
+    void MarkStructureDirty() { _structureDirty = true; }
+    void RebuildNow(Rigidbody* b);
+    void PlaceBodyTriggers(Rigidbody* b);
+    // Removes the body from the world now; it is rebuilt before the next step.
+    void TakeOut(Rigidbody* b);
+
+    btDiscreteDynamicsWorld* world() const;
+
+    struct Impl;
+
+private:
+    PhysicsWorld();
+
+    struct PairEntry {
+        Collider* lo;  // ordered by address
+        Collider* hi;
+        bool trigger;
+        float distance;  // deepest point
+        Vector3 point;
+        Vector3 normal;  // towards lo
+    };
+    struct PendingEvent {
+        enum Kind : std::uint8_t { TriggerEnter, TriggerExit, CollisionEnter } kind;
+        Ref<Collider> a;
+        Ref<Collider> b;
+        Vector3 point;
+        Vector3 normal;  // towards a
+        Vector3 velocityA;
+        Vector3 velocityB;
+    };
+
+    Rigidbody* FindBody(Collider* c) const;
+    void DetachCollider(Collider* c);
+    void RebuildBody(Rigidbody* b);
+    void RebuildStatic(Collider* c);
+    void RemoveObject(Collider* c);
+    void PreStep(float dt);
+    void PostStep();
+    void CollectPairs();
+    void Deliver();
+    void PurgePairs(const Collider* c);
+
+    std::unique_ptr<Impl> _impl;
+    std::vector<Collider*> _colliders;
+    std::vector<Rigidbody*> _bodies;
+    bool _structureDirty = false;
+
+    std::vector<PairEntry> _cur;
+    std::vector<PairEntry> _prev;
+    std::vector<PairEntry> _next;
+    std::vector<PendingEvent> _events;
+};
+
+}  // namespace platform
