@@ -20,6 +20,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"
+#include "platform/physics/physics.h"
 #include "platform/scene/scene.h"
 #include "platform/services/files.h"
 #include "platform/services/preference_store.h"
@@ -200,8 +201,7 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     }
     Random::InitState(options.seed);
     Time::SetDeterministic(options.fixedDt > 0);
-    if (project.contains("fixedTimestep") && project["fixedTimestep"].is_number())
-        Time::fixedDeltaTime(project["fixedTimestep"].get<float>());
+    if (project.contains("physics")) Physics::LoadSettings(project["physics"]);
     // Progress lines are the runner's own; the log keeps warnings and errors on stderr.
     Log::SetEcho(true, false);
 
