@@ -1,0 +1,36 @@
+#pragma once
+// Road geometry along a vertex path: plain vertex and index lists that a mesh and a mesh
+// collider can both take.
+//
+// The road's top surface is centred on the path, `width` across, facing the path normal;
+// with a `thickness` it is a solid slab below the path (top, bottom, both sides and the
+// two end caps, each face with its own vertices so that its edges stay sharp); with none
+// it is the top surface alone. Triangles are wound like the rest of the engine's meshes
+// (cross(b - a, c - a) points out of the front face). The top's u runs across (0 left, 1
+// right) and v along in units of the width; the sides' u runs down from the top edge.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/math/math.h"
+#include "platform/path/vertex_path.h"
+
+namespace platform {
+
+struct RoadGeometry {
+    std::vector<Vector3> vertices;
+    std::vector<Vector3> normals;
+    std::vector<Vector2> uvs;
+    std::vector<std::uint32_t> indices;  // three per triangle
+};
+
+enum class RoadSpace {
+    Local,  // relative to the path's object (for a mesh on that object)
+    World,
+};
+
+// Empty, with an error logged, for a path of fewer than two vertices or a width that is
+// not positive; a negative thickness counts as none.
+RoadGeometry BuildRoad(const VertexPath& path, float width, float thickness, RoadSpace space = RoadSpace::Local);
+
+}  // namespace platform
