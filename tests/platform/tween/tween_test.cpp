@@ -439,13 +439,16 @@ TEST_F(Tweening, AStaleHandleToAReusedSlotIsInactiveAndHarmless) {
 TEST_F(Tweening, CallbacksMayStartAndKillTweensWhileTheyRun) {
     // A completion starts more tweens than the pool holds (it grows while the callback
     // runs), and an update kills its own tween.
-    std::vector<float> values(3 * static_cast<std::size_t>(Tweens::PoolSize()), 0.0f);
+    std::vector<float> values;
     float lead = 0.0f, selfKilled = 0.0f;
     int selfKilledCompletions = 0;
     TweenHandle self;
     Tween::To([&] { return lead; }, [&](float x) { lead = x; }, 1.0f, 0.1f).OnComplete([&] {
         for (float& v : values) Tween::To([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, 0.1f);
     });
+    // Sized once the pool exists (it is made on first use).
+    values.assign(3 * static_cast<std::size_t>(Tweens::PoolSize()), 0.0f);
+    ASSERT_FALSE(values.empty());
     self = Tween::To([&] { return selfKilled; }, [&](float x) { selfKilled = x; }, 1.0f, 1.0f)
                .OnUpdate([&] {
                    if (selfKilled > 0.2f) self.Kill();
