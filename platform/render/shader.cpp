@@ -1,0 +1,419 @@
+#include "platform/render/shader.h"
+
+#include <map>
+#include <memory>
+
+#include "platform/core/log.h"
+#include "platform/render/gl.h"
+
+namespace platform {
+
+namespace {
+
+const char* kVertexCommon = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in vec4 a_model0;
+layout(location = 5) in vec4 a_model1;
+layout(location = 6) in vec4 a_model2;
+layout(location = 7) in vec4 a_model3;
+layout(location = 8) in vec4 a_instance;
+uniform mat4 u_ViewProj;
+uniform vec4 _MainTex_ST;
+out vec3 v_worldPos;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_instance;
+void main() {
+    mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+    vec4 world = model * vec4(a_position, 1.0);
+    v_worldPos = world.xyz;
+    // a_instance.w is 1 for a uniform scale, where the model matrix itself turns normals;
+    // only a non-uniform scale needs the inverse transpose.
+    mat3 m3 = mat3(model);
+    v_normal = a_instance.w > 0.5 ? m3 * a_normal : transpose(inverse(m3)) * a_normal;
+    v_uv = a_uv * _MainTex_ST.xy + _MainTex_ST.zw;
+    v_color = a_color;
+    v_instance = a_instance;
+    gl_Position = u_ViewProj * world;
+}
+)";
+
+const char* kFragmentHeader = R"(#version 300 es
+precision highp float;
+in vec3 v_worldPos;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_instance;
+out vec4 o_color;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec3 u_CameraPos;
+uniform vec4 u_FogColor;
+uniform vec3 u_FogParams;
+vec3 applyFog(vec3 c) {
+    if (u_FogParams.z < 0.5) return c;
+    float d = distance(v_worldPos, u_CameraPos);
+    float f = clamp((u_FogParams.y - d) / max(u_FogParams.y - u_FogParams.x, 1e-4), 0.0, 1.0);
+    return mix(u_FogColor.rgb, c, f);
+}
+)";
+
+const char* kLitBody = R"(
+uniform vec3 u_LightDir;
+uniform vec3 u_LightColor;
+uniform vec3 u_Ambient;
+uniform vec4 _EmissionColor;
+vec4 litColor() {
+    vec4 albedo = texture(_MainTex, v_uv) * _Color * v_color;
+    vec3 n = normalize(v_normal);
+    float ndl = max(dot(n, u_LightDir), 0.0);
+    return vec4(albedo.rgb * (u_Ambient + u_LightColor * ndl) + _EmissionColor.rgb, albedo.a);
+}
+)";
+
+const char* kLitMain = R"(
+void main() {
+    vec4 c = litColor();
+    o_color = vec4(applyFog(c.rgb), c.a);
+}
+)";
+
+// The cut is measured along world up from the renderer's root object (a_instance.y), so
+// every part of a vehicle dissolves in one sweep. Heights from _SliceBottom to
+// _SliceBottom + _SliceHeight map to -18..18; anything beyond is clamped, hence Slice -20
+// keeps everything and +20 removes everything whatever the object's size.
+const char* kVehicleMain = R"(
+uniform float Slice;
+uniform float _SliceBottom;
+uniform float _SliceHeight;
+uniform float _SliceEdgeWidth;
+uniform vec4 _SliceEdgeColor;
+void main() {
+    float h = v_worldPos.y - v_instance.y;
+    float t = clamp((h - _SliceBottom) / max(_SliceHeight, 1e-3), 0.0, 1.0);
+    float level = mix(-18.0, 18.0, t);
+    if (level < Slice) discard;
+    if (level < Slice + _SliceEdgeWidth) {
+        o_color = vec4(_SliceEdgeColor.rgb, 1.0);
+        return;
+    }
+    vec4 c = litColor();
+    o_color = vec4(applyFog(c.rgb), c.a);
+}
+)";
+
+const char* kUnlitMain = R"(
+void main() {
+    vec4 c = texture(_MainTex, v_uv) * _Color * v_color;
+    o_color = vec4(applyFog(c.rgb), c.a);
+}
+)";
+
+const char* kSpriteMain = R"(
+void main() {
+    o_color = texture(_MainTex, v_uv) * _Color * v_color;
+}
+)";
+
+const char* kParticleMain = R"(
+void main() {
+    o_color = texture(_MainTex, v_uv) * _Color * v_color;
+}
+)";
+
+// Glyph atlases keep coverage in the red channel.
+const char* kTextMain = R"(
+void main() {
+    float coverage = texture(_MainTex, v_uv).r;
+    vec4 c = _Color * v_color;
+    o_color = vec4(c.rgb, c.a * coverage);
+}
+)";
+
+const char* kFullscreenVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec2 a_uv;
+out vec2 v_uv;
+void main() {
+    v_uv = a_uv;
+    gl_Position = vec4(a_position.xy, a_position.z, 1.0);
+}
+)";
+
+const char* kBlitFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+out vec4 o_color;
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+void main() {
+    o_color = texture(_MainTex, v_uv) * _Color;
+}
+)";
+
+const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+out vec4 o_color;
+uniform vec4 _SkyTop;
+uniform vec4 _SkyBottom;
+void main() {
+    o_color = mix(_SkyBottom, _SkyTop, clamp(v_uv.y, 0.0, 1.0));
+}
+)";
+
+struct Registry {
+    std::map<std::string, std::unique_ptr<Shader>> shaders;
+    std::map<std::string, bool> reportedMissing;
+    std::unordered_map<std::string, detail::GlobalValue> globals;
+    bool builtIns = false;
+};
+
+Registry& R() {
+    static Registry r;
+    return r;
+}
+
+void AddBuiltIns() {
+    Registry& r = R();
+    if (r.builtIns) return;
+    r.builtIns = true;
+    const std::string header = kFragmentHeader;
+    Shader::Options opaque;
+    opaque.defaults = {{"_EmissionColor", {0, 0, 0, 0}}};
+    Shader::Register("Lit", kVertexCommon, header + kLitBody + kLitMain, opaque);
+    Shader::Options vehicle = opaque;
+    vehicle.defaults.push_back({"Slice", {-20, 0, 0, 0}});
+    vehicle.defaults.push_back({"_SliceBottom", {-0.5f, 0, 0, 0}});
+    vehicle.defaults.push_back({"_SliceHeight", {4.0f, 0, 0, 0}});
+    vehicle.defaults.push_back({"_SliceEdgeWidth", {1.5f, 0, 0, 0}});
+    vehicle.defaults.push_back({"_SliceEdgeColor", {1.0f, 0.85f, 0.2f, 1}});
+    Shader::Register("Vehicle", kVertexCommon, header + kLitBody + kVehicleMain, vehicle);
+    Shader::Register("Unlit", kVertexCommon, header + kUnlitMain, Shader::Options{});
+    Shader::Options transparent;
+    transparent.renderQueue = kTransparentQueue;
+    transparent.blend = BlendMode::Alpha;
+    transparent.cull = CullMode::Off;
+    transparent.zWrite = false;
+    Shader::Register("Sprite", kVertexCommon, header + kSpriteMain, transparent);
+    Shader::Register("Particle", kVertexCommon, header + kParticleMain, transparent);
+    Shader::Register("Text", kVertexCommon, header + kTextMain, transparent);
+    Shader::Options full;
+    full.cull = CullMode::Off;
+    full.zWrite = false;
+    Shader::Register("Blit", kFullscreenVertex, kBlitFragment, full);
+    Shader::Register("Sky", kFullscreenVertex, kSkyFragment, full);
+}
+
+GLuint CompileStage(GLenum stage, const std::string& source, const std::string& shaderName, bool& ok) {
+    GLuint s = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint status = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &status);
+    if (!status) {
+        char logText[2048] = {};
+        glGetShaderInfoLog(s, sizeof(logText) - 1, nullptr, logText);
+        Log::Error("Shader '" + shaderName + "' " + (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                   " stage does not compile: " + logText);
+        ok = false;
+    }
+    return s;
+}
+
+}  // namespace
+
+namespace detail {
+const GlobalValue* FindGlobal(const std::string& globalName) {
+    auto& g = R().globals;
+    auto it = g.find(globalName);
+    return it == g.end() ? nullptr : &it->second;
+}
+}  // namespace detail
+
+Shader::Shader(std::string shaderName, std::string vs, std::string fs, Options options)
+    : _vs(std::move(vs)), _fs(std::move(fs)), _options(std::move(options)) {
+    name(std::move(shaderName));
+}
+
+Shader::~Shader() {
+    if (_program && _generation == gpu::Generation()) glDeleteProgram(_program);
+}
+
+Shader* Shader::Find(const std::string& shaderName) {
+    AddBuiltIns();
+    Registry& r = R();
+    auto it = r.shaders.find(shaderName);
+    if (it != r.shaders.end()) return it->second.get();
+    if (!r.reportedMissing[shaderName]) {
+        r.reportedMissing[shaderName] = true;
+        Log::Error("Unknown shader '" + shaderName + "'");
+    }
+    return nullptr;
+}
+
+Shader* Shader::Register(const std::string& shaderName, std::string vertexSource, std::string fragmentSource,
+                         Options options) {
+    AddBuiltIns();
+    auto& slot = R().shaders[shaderName];
+    if (slot) {
+        // Replacing keeps the object (materials hold it): only the sources change.
+        slot->_vs = std::move(vertexSource);
+        slot->_fs = std::move(fragmentSource);
+        slot->_options = std::move(options);
+        if (slot->_program && slot->_generation == gpu::Generation()) glDeleteProgram(slot->_program);
+        slot->_program = 0;
+        slot->_generation = 0;
+        slot->_failed = false;
+        slot->cameraStamp = 0;
+        slot->boundMaterialStamp = 0;
+        return slot.get();
+    }
+    slot = std::make_unique<Shader>(shaderName, std::move(vertexSource), std::move(fragmentSource), std::move(options));
+    return slot.get();
+}
+
+void Shader::SetGlobalFloat(const std::string& n, float value) { SetGlobalVector(n, Vector4(value, 0, 0, 0)); }
+
+float Shader::GetGlobalFloat(const std::string& n) {
+    const auto* g = detail::FindGlobal(n);
+    return g && !g->isMatrix ? g->v.x : 0.0f;
+}
+
+void Shader::SetGlobalVector(const std::string& n, const Vector4& value) {
+    auto& g = R().globals[n];
+    g.isMatrix = false;
+    g.v = value;
+    // Programs must re-read globals: drop what they hold.
+    for (auto& [key, s] : R().shaders) s->boundMaterialStamp = 0;
+}
+
+Vector4 Shader::GetGlobalVector(const std::string& n) {
+    const auto* g = detail::FindGlobal(n);
+    return g && !g->isMatrix ? g->v : Vector4{};
+}
+
+void Shader::SetGlobalMatrix(const std::string& n, const Matrix4x4& value) {
+    auto& g = R().globals[n];
+    g.isMatrix = true;
+    g.m = value;
+    for (auto& [key, s] : R().shaders) s->boundMaterialStamp = 0;
+}
+
+bool Shader::HasGlobal(const std::string& n) { return detail::FindGlobal(n) != nullptr; }
+
+void Shader::ClearGlobals() {
+    R().globals.clear();
+    for (auto& [key, s] : R().shaders) s->boundMaterialStamp = 0;
+}
+
+bool Shader::Use() {
+    if (!gpu::Available()) return false;
+    if (_generation != gpu::Generation()) {
+        _program = 0;
+        _failed = false;
+        _generation = gpu::Generation();
+        cameraStamp = 0;
+        boundMaterialStamp = 0;
+        if (!Compile()) _failed = true;
+    }
+    if (_failed) return false;
+    glUseProgram(_program);
+    return true;
+}
+
+bool Shader::Compile() {
+    bool ok = true;
+    GLuint vs = CompileStage(GL_VERTEX_SHADER, _vs, name(), ok);
+    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, _fs, name(), ok);
+    if (!ok) {
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        return false;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint status = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &status);
+    if (!status) {
+        char logText[2048] = {};
+        glGetProgramInfoLog(p, sizeof(logText) - 1, nullptr, logText);
+        Log::Error("Shader '" + name() + "' does not link: " + logText);
+        glDeleteProgram(p);
+        return false;
+    }
+    _program = p;
+    _locations.clear();
+    _uniforms.clear();
+    glUseProgram(p);
+    _std = Standard{};
+    _std.viewProj = glGetUniformLocation(p, "u_ViewProj");
+    _std.view = glGetUniformLocation(p, "u_View");
+    _std.proj = glGetUniformLocation(p, "u_Proj");
+    _std.cameraPos = glGetUniformLocation(p, "u_CameraPos");
+    _std.lightDir = glGetUniformLocation(p, "u_LightDir");
+    _std.lightColor = glGetUniformLocation(p, "u_LightColor");
+    _std.ambient = glGetUniformLocation(p, "u_Ambient");
+    _std.fogColor = glGetUniformLocation(p, "u_FogColor");
+    _std.fogParams = glGetUniformLocation(p, "u_FogParams");
+    _std.time = glGetUniformLocation(p, "u_Time");
+    _std.color = glGetUniformLocation(p, "_Color");
+    _std.mainTex = glGetUniformLocation(p, "_MainTex");
+    _std.mainTexSt = glGetUniformLocation(p, "_MainTex_ST");
+    _std.depthTex = glGetUniformLocation(p, "_CameraDepthTexture");
+    if (_std.mainTex >= 0) glUniform1i(_std.mainTex, 0);
+    if (_std.depthTex >= 0) glUniform1i(_std.depthTex, 1);
+
+    GLint count = 0;
+    glGetProgramiv(p, GL_ACTIVE_UNIFORMS, &count);
+    int nextUnit = 2;
+    for (GLint i = 0; i < count; ++i) {
+        char buffer[128] = {};
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(p, static_cast<GLuint>(i), sizeof(buffer) - 1, &length, &size, &type, buffer);
+        std::string uniformName(buffer, static_cast<std::size_t>(length));
+        if (uniformName.rfind("u_", 0) == 0 || uniformName == "_Color" || uniformName == "_MainTex" ||
+            uniformName == "_MainTex_ST" || uniformName == "_CameraDepthTexture")
+            continue;
+        Uniform u;
+        u.name = uniformName;
+        u.location = glGetUniformLocation(p, buffer);
+        u.type = type;
+        if (type == GL_SAMPLER_2D) {
+            u.textureUnit = nextUnit++;
+            glUniform1i(u.location, u.textureUnit);
+        }
+        for (const auto& [dn, dv] : _options.defaults) {
+            if (dn == uniformName) {
+                u.hasDefault = true;
+                u.defaultValue = dv;
+            }
+        }
+        _uniforms.push_back(std::move(u));
+    }
+    gpu::CheckError("shader compile");
+    return true;
+}
+
+int Shader::Location(const std::string& uniformName) {
+    if (!_program) return -1;
+    auto it = _locations.find(uniformName);
+    if (it != _locations.end()) return it->second;
+    const int loc = glGetUniformLocation(_program, uniformName.c_str());
+    _locations.emplace(uniformName, loc);
+    return loc;
+}
+
+}  // namespace platform

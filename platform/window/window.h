@@ -1,0 +1,63 @@
+#pragma once
+// The application window and its OpenGL ES 3 context, on SDL2.
+//
+// With a display the window is a real, resizable, high-DPI aware window; headless runs
+// use SDL's offscreen video driver (a real GL ES context without a display), or no
+// window at all when no image is wanted. Every SDL event polled in the Input phase is
+// raised through sdlEvents(), so input and application-event handling can subscribe.
+
+#include <string>
+
+#include "platform/core/event.h"
+#include "platform/math/rect.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace platform {
+
+struct WindowSettings {
+    int width = 540;
+    int height = 960;
+    bool headless = false;  // offscreen video driver
+    bool vsync = true;
+    std::string title = "Evolve";
+};
+
+class Window {
+public:
+    // Opens the window and its GL context, and joins the frame loop (events in the Input
+    // phase, buffer swap at the end of the Render phase). Null, with an error logged,
+    // when no window or context can be made.
+    static Window* Open(const WindowSettings& settings);
+    static Window* Current();
+    static void Close();
+
+    SDL_Window* sdlWindow() const;
+    void* glContext() const;
+    // Drawable size in pixels (may differ from the window size on high-DPI screens).
+    int pixelWidth() const;
+    int pixelHeight() const;
+    // The part of the screen free of notches and rounded corners, in pixels from the
+    // bottom left; the whole screen on the desktop.
+    Rect safeArea() const;
+    bool headless() const;
+
+    // Raised for every SDL event polled this frame.
+    Event<const SDL_Event&>& sdlEvents();
+    // Raised after the scene and the UI are drawn, before the frame is shown (the
+    // developer GUI draws here).
+    Event<>& overlayPass();
+    // Raised after every camera has drawn, before overlayPass: screen-space UI draws here
+    // (into the window, pixels from the bottom left).
+    Event<>& uiPass();
+
+    ~Window();
+
+private:
+    Window() = default;
+    struct Impl;
+    Impl* _impl = nullptr;
+};
+
+}  // namespace platform

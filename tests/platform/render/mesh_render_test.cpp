@@ -1,0 +1,171 @@
+// Meshes, materials, lighting and the dissolve, drawn offscreen and read back.
+
+#include <cmath>
+
+#include "render_fixture.h"
+
+using namespace platform;
+using rendertest::Near;
+using rendertest::RenderTest;
+
+namespace {
+
+class MeshRenderTest : public RenderTest {};
+
+TEST_F(MeshRenderTest, LitBoxShowsAmbientPlusDiffuseOnItsFacingSide) {
+    MakeCamera({0, 0, -2});
+    RenderSettings::ambientLight = Color(0.1f, 0.1f, 0.1f);
+    auto* lightObject = SceneObject::Create("Sun");
+    // Shines along +z turned 60 degrees about y: cos(60) = 0.5 on the face looking at -z.
+    lightObject->transform().rotation(Quaternion::Euler(0, 60, 0));
+    auto* light = lightObject->AddComponent<Light>();
+    light->intensity = 0.8f;
+    MakeBox(NewMaterial("Lit", Color(0.8f, 0.4f, 0.2f)));
+    Render();
+    // (0.1 + 0.8 * 0.5) * (0.8, 0.4, 0.2) = (0.4, 0.2, 0.1)
+    EXPECT_TRUE(Near(At(32, 32), 102, 51, 26));
+    EXPECT_TRUE(IsBlack(At(1, 1)));
+
+    // Fog at full strength turns the box into the fog colour.
+    RenderSettings::fog = true;
+    RenderSettings::fogColor = Color(0, 1, 0);
+    RenderSettings::fogStartDistance = 0.1f;
+    RenderSettings::fogEndDistance = 0.2f;
+    Render();
+    EXPECT_TRUE(Near(At(32, 32), 0, 255, 0));
+}
+
+TEST_F(MeshRenderTest, PrimitivesFaceOutwardFromEverySide) {
+    // Back faces are culled: a primitive wound the wrong way shows nothing from some side.
+    Camera* cam = MakeCamera();
+    Material* white = NewMaterial("Unlit", Color::white());
+    const Vector3 sides[] = {{0, 0, -3}, {0, 0, 3}, {3, 0, 0}, {-3, 0, 0}, {0, 3, 0.01f}, {0, -3, 0.01f}};
+    for (const char* primitive : {"box", "sphere", "cylinder", "capsule"}) {
+        MeshRenderer* r = MakeBox(white, {}, primitive);
+        for (const Vector3& side : sides) {
+            cam->transform().position(side);
+            cam->transform().LookAt(Vector3::zero());
+            Render();
+            EXPECT_TRUE(Near(At(32, 32), 255, 255, 255)) << primitive << " seen from " << side.ToString();
+        }
+        DestroyImmediate(&r->sceneObject());
+    }
+    // A plane shows from above only; a quad from -z only.
+    MeshRenderer* plane = MakeBox(white, {}, "plane");
+    cam->transform().position({0, 3, 0.01f});
+    cam->transform().LookAt(Vector3::zero());
+    Render();
+    EXPECT_TRUE(Near(At(32, 32), 255, 255, 255));
+    cam->transform().position({0, -3, 0.01f});
+    cam->transform().LookAt(Vector3::zero());
+    Render();
+    EXPECT_TRUE(IsBlack(At(32, 32)));
+    DestroyImmediate(&plane->sceneObject());
+}
+
+TEST_F(MeshRenderTest, VehicleDissolvesBySliceWithAGlowingEdge) {
+    MakeCamera({0, 0, -2});
+    RenderSettings::ambientLight = Color(1, 1, 1);
+    Material* m = NewMaterial("Vehicle", Color(0.2f, 0.4f, 0.8f));
+    MakeBox(m);
+    const int top = 32 + 13, bottom = 32 - 11, justAboveCut = 32 + 3;
+
+    Shader::SetGlobalFloat("Slice", -20);
+    Render();
+    EXPECT_TRUE(Near(At(32, top), 51, 102, 204));
+    EXPECT_TRUE(Near(At(32, bottom), 51, 102, 204));
+
+    Shader::SetGlobalFloat("Slice", 20);
+    Render();
+    for (int y : {top, 32, bottom}) EXPECT_TRUE(IsBlack(At(32, y))) << "y " << y;
+
+    // Half way through the box's height band: the bottom is gone, the top stays, and a
+    // bright band marks the cut.
+    Shader::SetGlobalFloat("Slice", -13.5f);
+    Render();
+    EXPECT_TRUE(IsBlack(At(32, bottom)));
+    EXPECT_TRUE(Near(At(32, top), 51, 102, 204));
+    EXPECT_TRUE(Near(At(32, justAboveCut), 255, 217, 51, 4));
+
+    // A material's own value wins over the global one.
+    m->SetFloat("Slice", -20);
+    Render();
+    EXPECT_TRUE(Near(At(32, bottom), 51, 102, 204));
+}
+
+TEST_F(MeshRenderTest, RendererColourChangeLeavesTheSharedMaterialAlone) {
+    MakeCamera({0, 0, -3});
+    Material* shared = NewMaterial("Unlit", Color(0, 0, 1));
+    MeshRenderer* left = MakeBox(shared, {-0.8f, 0, 0});
+    MeshRenderer* right = MakeBox(shared, {0.8f, 0, 0});
+    Material* own = left->material();
+    ASSERT_NE(own, shared);
+    EXPECT_EQ(left->material(), own);  // made once
+    own->color(Color(1, 0, 0));
+    EXPECT_EQ(shared->color(), Color(0, 0, 1));
+    EXPECT_EQ(right->sharedMaterial(), shared);
+    Render();
+    const Vector3 l = Camera::main()->WorldToScreenPoint({-0.8f, 0, -0.5f});
+    const Vector3 r = Camera::main()->WorldToScreenPoint({0.8f, 0, -0.5f});
+    EXPECT_TRUE(Near(At(static_cast<int>(l.x), static_cast<int>(l.y)), 255, 0, 0));
+    EXPECT_TRUE(Near(At(static_cast<int>(r.x), static_cast<int>(r.y)), 0, 0, 255));
+    // The copy dies with its renderer.
+    Ref<Material> ownRef(own);
+    DestroyImmediate(&left->sceneObject());
+    EXPECT_FALSE(ownRef);
+}
+
+TEST_F(MeshRenderTest, FiveHundredMeshesInTwentyMaterialsNeedFewDrawCalls) {
+    MakeCamera({0, 0, -30});
+    std::vector<Material*> materials;
+    for (int i = 0; i < 20; ++i)
+        materials.push_back(NewMaterial(i % 2 ? "Lit" : "Vehicle", Color::HSVToRGB(i / 20.0f, 1, 1)));
+    for (int i = 0; i < 500; ++i)
+        MakeBox(materials[static_cast<std::size_t>(i % 20)], {static_cast<float>(i % 25) - 12.0f,
+                                                               static_cast<float>(i / 25) - 10.0f, 0},
+                i % 2 ? "sphere" : "box");  // each material keeps one mesh
+    Render();
+    const RenderStats& s = Renderer::Stats();
+    EXPECT_EQ(s.instances, 500);
+    EXPECT_LE(s.drawCalls, 25);
+    EXPECT_GE(s.drawCalls, 20);
+    EXPECT_EQ(s.triangles, 250 * 12 + 250 * Mesh::Primitive("sphere")->triangleCount(0));
+}
+
+TEST_F(MeshRenderTest, CullingMaskAndDisabledRenderersHideObjects) {
+    Camera* cam = MakeCamera();
+    MeshRenderer* box = MakeBox(NewMaterial("Unlit", Color::white()));
+    box->sceneObject().layer(5);
+    cam->cullingMask = ~(1u << 5);
+    Render();
+    EXPECT_TRUE(IsBlack(At(32, 32)));
+    cam->cullingMask = 1u << 5;
+    Render();
+    EXPECT_FALSE(IsBlack(At(32, 32)));
+    box->enabled(false);
+    Render();
+    EXPECT_TRUE(IsBlack(At(32, 32)));
+}
+
+TEST_F(MeshRenderTest, BrokenMeshesAndShadersAreReportedNotDrawn) {
+    MakeCamera();
+    LogCapture capture;
+    auto mesh = std::make_unique<Mesh>();
+    mesh->vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    mesh->indices({0, 1, 7});
+    MeshRenderer* r = MakeBox(NewMaterial("NoSuchShader", Color::white()));
+    r->mesh(mesh.get());
+    Render();
+    EXPECT_TRUE(capture.Contains(LogType::Error, "index 7"));
+    EXPECT_TRUE(capture.Contains(LogType::Error, "NoSuchShader"));
+    EXPECT_TRUE(IsBlack(At(32, 32)));
+
+    Shader::Register("Broken", "#version 300 es\nvoid main() { gl_Position = nope; }", "#version 300 es\n",
+                     Shader::Options{});
+    r->mesh(nullptr);
+    r->sharedMaterial(NewMaterial("Broken", Color::white()));
+    Render();
+    EXPECT_TRUE(capture.Contains(LogType::Error, "'Broken'"));
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Fonts, measurement and text drawing.
+
+#include <cmath>
+#include <fstream>
+
+#include "platform/render/font.h"
+#include "platform/render/text_renderer.h"
+#include "render_fixture.h"
+
+using namespace platform;
+using rendertest::RenderTest;
+
+namespace {
+
+class TextTest : public RenderTest {
+protected:
+    std::vector<std::uint8_t> ReadAll() {
+        std::vector<std::uint8_t> px(kSize * kSize * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    }
+};
+
+TEST_F(TextTest, MeasureGrowsWithTextSizeAndLines) {
+    Font* f = Font::Default();
+    ASSERT_NE(f, nullptr);
+    const Vector2 one = f->MeasureText("Score", 20);
+    EXPECT_GT(one.x, 20);
+    EXPECT_NEAR(one.y, 20, 0.5f);  // a size is the ascender-to-descender height
+    const Vector2 twice = f->MeasureText("Score", 40);
+    EXPECT_NEAR(twice.x, one.x * 2, 0.5f);
+    const Vector2 two = f->MeasureText("Score\nScore!", 20);
+    EXPECT_GT(two.x, one.x);
+    EXPECT_NEAR(two.y, 20 + f->lineHeight(20), 0.5f);
+    EXPECT_EQ(f->MeasureText("", 20).x, 0);
+    // Malformed UTF-8 and characters outside the atlas still measure (as replacement marks).
+    EXPECT_GT(f->MeasureText("\xff\xfe", 20).x, 0);
+    EXPECT_GT(f->MeasureText("\xe4\xb8\xad", 20).x, 0);
+    // Mono: every character advances the same.
+    Font* mono = Font::FromOSName("Droid Sans Mono");
+    ASSERT_NE(mono, nullptr);
+    EXPECT_NEAR(mono->MeasureText("iiii", 16).x, mono->MeasureText("WWWW", 16).x, 0.01f);
+}
+
+TEST_F(TextTest, DrawnTextStaysInsideItsMeasuredRectangle) {
+    MakeCamera();
+    struct Case {
+        const char* text;
+        Vector2 at;
+        TextAnchor anchor;
+        float size;
+    };
+    const Case cases[] = {
+        {"Hig", {4, 10}, TextAnchor::LowerLeft, 18},
+        {"+12", {32, 32}, TextAnchor::MiddleCenter, 14},
+        {"A\nBc", {60, 60}, TextAnchor::UpperRight, 12},
+    };
+    for (const Case& c : cases) {
+        Render();
+        TextStyle style;
+        style.size = c.size;
+        style.anchor = c.anchor;
+        style.color = Color(1, 1, 0);
+        const Rect box = TextRenderer::Draw(c.text, c.at, style);
+        const Vector2 measured = Font::Default()->MeasureText(c.text, c.size);
+        EXPECT_NEAR(box.width, measured.x, 1e-3f);
+        const auto px = ReadAll();
+        int inside = 0, outside = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const bool lit = px[(y * kSize + x) * 4] > 40;
+                const bool in = x + 1 >= box.xMin() && x <= box.xMax() + 1 && y + 1 >= box.yMin() && y <= box.yMax() + 1;
+                if (lit && in) ++inside;
+                if (lit && !in) ++outside;
+            }
+        }
+        EXPECT_EQ(outside, 0) << c.text;
+        EXPECT_GT(inside, 10) << c.text;
+    }
+}
+
+TEST_F(TextTest, ClipRectCutsDrawingAndTexturedRectanglesFill) {
+    MakeCamera();
+    Render();
+    const Rect clip(0, 0, 32, 64);
+    Graphics::SetClipRect(&clip);
+    Graphics::DrawTexture(Rect(8, 8, 48, 48), nullptr, Color(0, 0, 1));
+    Graphics::SetClipRect(nullptr);
+    EXPECT_TRUE(rendertest::Near(At(20, 30), 0, 0, 255));
+    EXPECT_TRUE(IsBlack(At(40, 30)));  // clipped away
+    EXPECT_TRUE(IsBlack(At(4, 30)));   // outside the rectangle
+}
+
+TEST_F(TextTest, TextMeshDrawsInTheWorld) {
+    MakeCamera({0, 0, -3});
+    auto* o = SceneObject::Create("Score");
+    auto* t = o->AddComponent<TextMesh>();
+    t->text("88");
+    t->characterSize(1.2f);
+    t->color(Color(0, 1, 0));
+    Render();
+    int lit = 0;
+    for (int x = 16; x < 48; ++x) lit += At(x, 32).g > 100;
+    EXPECT_GT(lit, 4);
+    EXPECT_TRUE(t->isVisible());
+    // Behind the camera: not drawn at all.
+    o->transform().position({0, 0, -10});
+    Render();
+    EXPECT_FALSE(t->isVisible());
+}
+
+TEST_F(TextTest, BadFontFilesAreReported) {
+    LogCapture capture;
+    EXPECT_EQ(Font::Load("fonts/missing.ttf"), nullptr);
+    WriteAsset("fonts/broken.ttf", "this is not a font");
+    EXPECT_EQ(Font::Load("fonts/broken.ttf"), nullptr);
+    EXPECT_TRUE(capture.Contains(LogType::Error, "missing.ttf"));
+    EXPECT_TRUE(capture.Contains(LogType::Error, "not a TrueType font"));
+    // Through the asset cache too.
+    EXPECT_EQ(Assets::Load("fonts/broken.ttf"), nullptr);
+}
+
+}  // namespace
