@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/app/app_events.h"
 #include "platform/audio/audio_device.h"
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
@@ -20,10 +22,13 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"
+#include "platform/gui/gui.h"
 #include "platform/physics/physics.h"
+#include "platform/render/screenshot.h"
 #include "platform/scene/scene.h"
 #include "platform/services/files.h"
 #include "platform/services/preference_store.h"
+#include "platform/window/window.h"
 
 namespace app {
 
@@ -207,7 +212,7 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
 
     // With a speaker the device mixes on its own; headless runs mix into a scratch buffer
     // as the frames advance, so that sounds end on time.
-    const bool loopbackAudio = options.headless;
+    const bool loopbackAudio = options.headless || !(std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
     audio::AudioDevice::Instance().Open(loopbackAudio ? audio::DeviceMode::Loopback : audio::DeviceMode::Default);
     std::vector<float> mixBuffer;
 
@@ -234,11 +239,30 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
             if (e.type != LogType::Log) std::fprintf(stderr, "[%s] %s\n", LogTypeName(e.type), e.message.c_str());
     }
 
-    const double dt = options.fixedDt > 0 ? options.fixedDt : 1.0 / 60.0;
+    // A window with a display; an offscreen one when a headless run wants a picture.
+    const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    const bool headless = options.headless || !hasDisplay;
+    if (!options.headless && !hasDisplay) std::printf("no display: running headless\n");
+    Window* window = nullptr;
+    if (!headless || !options.screenshotFile.empty()) {
+        WindowSettings settings;
+        settings.width = options.windowWidth;
+        settings.height = options.windowHeight;
+        settings.headless = headless;
+        settings.vsync = options.fixedDt <= 0;
+        window = Window::Open(settings);
+        if (!window) std::printf("no window could be opened: running without rendering\n");
+    }
+
+    // Until a game reports the end of its runs, a run is a fixed stretch of frames; an
+    // interactive session without --runs lasts until the window is closed.
+    const bool interactive = window && !headless && options.runs == 0 && options.frames == 0;
     const int runs = options.runs > 0 ? options.runs : 1;
-    // Until a game reports the end of its runs, a run is a fixed stretch of frames.
     const std::int64_t framesPerRun = 60;
-    const std::int64_t totalFrames = options.frames > 0 ? options.frames : runs * framesPerRun;
+    const std::int64_t totalFrames =
+        interactive ? std::numeric_limits<std::int64_t>::max() : options.frames > 0 ? options.frames : runs * framesPerRun;
+    bool screenshotTaken = options.screenshotFile.empty();
+    auto lastFrame = std::chrono::steady_clock::now();
 
     std::vector<FrameSample> samples;
     if (options.stats) samples.reserve(static_cast<std::size_t>(totalFrames));
@@ -246,6 +270,17 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     std::int64_t frames = 0;
     for (; frames < totalFrames && !Engine::quitRequested(); ++frames) {
         const auto start = std::chrono::steady_clock::now();
+        // Headless runs simulate 60 frames a second as fast as they can; a window runs on
+        // the clock.
+        const double dt = options.fixedDt > 0 ? options.fixedDt
+                          : headless          ? 1.0 / 60.0
+                                              : std::clamp(std::chrono::duration<double>(start - lastFrame).count(),
+                                                           1.0 / 240.0, 0.1);
+        lastFrame = start;
+        if (!screenshotTaken && simulated + dt >= options.screenshotAt) {
+            Screenshot::CaptureNextFrame(options.screenshotFile);
+            screenshotTaken = true;
+        }
         const std::uint64_t allocsBefore = AllocStats::Count();
         Engine::Step(dt);
         if (loopbackAudio && audio::AudioDevice::Instance().isOpen()) {
@@ -259,9 +294,17 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
         }
         simulated += dt;
     }
-    Engine::SendApplicationQuit();
+    if (!screenshotTaken && window) {
+        Screenshot::Capture(options.screenshotFile);
+        screenshotTaken = true;
+    }
+    AppEvents::DeliverQuitNow();
     Engine::Reset();
+    Gui::Shutdown();
+    Window::Close();
     audio::AudioDevice::Instance().Close();
+    if (!options.screenshotFile.empty() && window)
+        std::printf("screenshot %s\n", options.screenshotFile.c_str());
 
     std::printf("runs=%d wins=0 losses=0 level=1 gems=0 frames=%lld sim_s=%.1f", runs, static_cast<long long>(frames),
                 simulated);
