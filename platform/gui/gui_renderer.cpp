@@ -37,22 +37,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum stage, const char* source) {
-    GLuint s = glCreateShader(stage);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char text[1024] = {};
-        glGetShaderInfoLog(s, sizeof(text) - 1, nullptr, text);
-        Log::Error(std::string("Developer GUI shader does not compile: ") + text);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 // The GL state the GUI changes, put back after drawing.
 struct SavedState {
     GLint program, texture, activeTexture, arrayBuffer, vao, framebuffer;
@@ -111,28 +95,8 @@ struct SavedState {
 }  // namespace
 
 bool GuiRenderer::Prepare() {
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return false;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char text[1024] = {};
-        glGetProgramInfoLog(p, sizeof(text) - 1, nullptr, text);
-        Log::Error(std::string("Developer GUI shader does not link: ") + text);
-        glDeleteProgram(p);
-        return false;
-    }
+    GLuint p = gpu::BuildProgram("Developer GUI shader", kVertexShader, kFragmentShader);
+    if (!p) return false;
     _program = p;
     _projLocation = glGetUniformLocation(p, "u_Proj");
     _texLocation = glGetUniformLocation(p, "u_Tex");

@@ -41,4 +41,50 @@ void CheckError(const char* where) {
     }
 }
 
+namespace {
+GLuint CompileStage(GLenum stage, const std::string& source, const std::string& what) {
+    GLuint s = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint status = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &status);
+    if (!status) {
+        char logText[2048] = {};
+        glGetShaderInfoLog(s, sizeof(logText) - 1, nullptr, logText);
+        Log::Error(what + " " + (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage does not compile: " +
+                   logText);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+}  // namespace
+
+GLuint BuildProgram(const std::string& what, const std::string& vertexSource, const std::string& fragmentSource) {
+    GLuint vs = CompileStage(GL_VERTEX_SHADER, vertexSource, what);
+    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragmentSource, what);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint status = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &status);
+    if (!status) {
+        char logText[2048] = {};
+        glGetProgramInfoLog(p, sizeof(logText) - 1, nullptr, logText);
+        Log::Error(what + " does not link: " + logText);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
 }  // namespace platform::gpu

@@ -9,6 +9,7 @@
 #include <GLES3/gl3.h>
 
 #include <cstdint>
+#include <string>
 
 namespace platform::gpu {
 
@@ -23,6 +24,11 @@ void ContextLost();
 
 // Logs (once per distinct site) any pending GL error, naming `where`.
 void CheckError(const char* where);
+
+// Compiles and links a program from GLSL ES sources. 0, with an error naming `what`
+// and the failing stage logged, when either stage does not compile or the program does
+// not link.
+GLuint BuildProgram(const std::string& what, const std::string& vertexSource, const std::string& fragmentSource);
 
 // Attribute slots shared by every shader and vertex layout.
 enum Attribute : GLuint {

@@ -210,23 +210,6 @@ void AddBuiltIns() {
     Shader::Register("Sky", kFullscreenVertex, kSkyFragment, full);
 }
 
-GLuint CompileStage(GLenum stage, const std::string& source, const std::string& shaderName, bool& ok) {
-    GLuint s = glCreateShader(stage);
-    const char* text = source.c_str();
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint status = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &status);
-    if (!status) {
-        char logText[2048] = {};
-        glGetShaderInfoLog(s, sizeof(logText) - 1, nullptr, logText);
-        Log::Error("Shader '" + shaderName + "' " + (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-                   " stage does not compile: " + logText);
-        ok = false;
-    }
-    return s;
-}
-
 }  // namespace
 
 namespace detail {
@@ -329,29 +312,8 @@ bool Shader::Use() {
 }
 
 bool Shader::Compile() {
-    bool ok = true;
-    GLuint vs = CompileStage(GL_VERTEX_SHADER, _vs, name(), ok);
-    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, _fs, name(), ok);
-    if (!ok) {
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        return false;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint status = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &status);
-    if (!status) {
-        char logText[2048] = {};
-        glGetProgramInfoLog(p, sizeof(logText) - 1, nullptr, logText);
-        Log::Error("Shader '" + name() + "' does not link: " + logText);
-        glDeleteProgram(p);
-        return false;
-    }
+    GLuint p = gpu::BuildProgram("Shader '" + name() + "'", _vs, _fs);
+    if (!p) return false;
     _program = p;
     _locations.clear();
     _uniforms.clear();
