@@ -32,15 +32,7 @@ struct State {
     bool isClosedForPopup = false;
 };
 
-State& St() {
-    static State state;
-    static const bool hooked = [] {
-        platform::Engine::resetting().Add([] { St() = State{}; });
-        return true;
-    }();
-    (void)hooked;
-    return state;
-}
+State& St() { return platform::ResettingState<State>(); }
 
 void Info(const std::string& text) { platform::Log::Info(std::string(AppOpenCloseEvents::LOG_TAG) + text); }
 

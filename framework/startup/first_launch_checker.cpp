@@ -18,15 +18,7 @@ struct State {
     std::optional<SaveDataValue<bool>> hasDoneFirstLaunch;
 };
 
-State& St() {
-    static State state;
-    static const bool hooked = [] {
-        platform::Engine::resetting().Add([] { St() = State{}; });
-        return true;
-    }();
-    (void)hooked;
-    return state;
-}
+State& St() { return platform::ResettingState<State>(); }
 
 SaveDataValue<bool>& HasDoneFirstLaunch() {
     State& s = St();

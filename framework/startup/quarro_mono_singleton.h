@@ -62,13 +62,7 @@ private:
 
     // Per T. An engine reset destroys every object and starts a new run, so the state is
     // dropped with it.
-    static State& Shared() {
-        static State state = [] {
-            platform::Engine::resetting().Add([] { Shared() = State{}; });
-            return State{};
-        }();
-        return state;
-    }
+    static State& Shared() { return platform::ResettingState<State>(); }
 
     static void Take(T* instance) { Shared()._instance = instance; }
 

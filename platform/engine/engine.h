@@ -55,4 +55,16 @@ public:
     static void RequestQuit();
 };
 
+// Class-wide state that lives for the process and starts over when the engine is reset
+// (one instance per State type).
+template <class State>
+State& ResettingState() {
+    static State state;
+    [[maybe_unused]] static const bool hooked = [] {
+        Engine::resetting().Add([] { state = State{}; });
+        return true;
+    }();
+    return state;
+}
+
 }  // namespace platform
