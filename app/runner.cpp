@@ -212,8 +212,12 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
 
     // With a speaker the device mixes on its own; headless runs mix into a scratch buffer
     // as the frames advance, so that sounds end on time.
-    const bool loopbackAudio = options.headless || !(std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
-    audio::AudioDevice::Instance().Open(loopbackAudio ? audio::DeviceMode::Loopback : audio::DeviceMode::Default);
+    // Without a speaker (no sound card) the loopback device keeps sound timing right too.
+    bool loopbackAudio = options.headless || !(std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
+    if (loopbackAudio || !audio::AudioDevice::Instance().Open(audio::DeviceMode::Default)) {
+        loopbackAudio = true;
+        audio::AudioDevice::Instance().Open(audio::DeviceMode::Loopback);
+    }
     std::vector<float> mixBuffer;
 
     const std::string mainScene = project["mainScene"].get<std::string>();
