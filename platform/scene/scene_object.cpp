@@ -234,17 +234,18 @@ void SceneSystem::RunStarts() {
 void SceneSystem::RunList(ComponentList list) {
     auto& lists = Lists();
     switch (list) {
+        // Direct virtual calls: the hottest loop of the frame.
         case ComponentList::Update:
-            lists.ForEach(list, [](Component* c) { SafeCall(c, &Component::OnUpdate, "OnUpdate"); });
+            lists.ForEach(list, [](Component* c) { Guard(c, "OnUpdate", [c] { c->OnUpdate(); }); });
             break;
         case ComponentList::FixedUpdate:
-            lists.ForEach(list, [](Component* c) { SafeCall(c, &Component::OnFixedUpdate, "OnFixedUpdate"); });
+            lists.ForEach(list, [](Component* c) { Guard(c, "OnFixedUpdate", [c] { c->OnFixedUpdate(); }); });
             break;
         case ComponentList::LateUpdate:
-            lists.ForEach(list, [](Component* c) { SafeCall(c, &Component::OnLateUpdate, "OnLateUpdate"); });
+            lists.ForEach(list, [](Component* c) { Guard(c, "OnLateUpdate", [c] { c->OnLateUpdate(); }); });
             break;
         case ComponentList::Gui:
-            lists.ForEach(list, [](Component* c) { SafeCall(c, &Component::OnGui, "OnGui"); });
+            lists.ForEach(list, [](Component* c) { Guard(c, "OnGui", [c] { c->OnGui(); }); });
             break;
         default: break;
     }
