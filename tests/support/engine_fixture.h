@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,9 +25,10 @@ protected:
         platform::Engine::Reset();
         platform::Time::SetDeterministic(true);
         platform::Random::InitState(1);
-        _dir = std::filesystem::temp_directory_path() /
-               ("evolve-test-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // Parameterised tests have a '/' in their names: keep the folder one level deep.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        _dir = std::filesystem::temp_directory_path() / ("evolve-test-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(_dir);
         std::filesystem::create_directories(_dir / "scenes");
         platform::Assets::SetRoot(_dir.string());
