@@ -1,0 +1,332 @@
+#include "platform/deform/mesh_fracture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/log.h"
+#include "platform/engine/random.h"
+#include "platform/engine/time.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene/scene_object.h"
+
+namespace platform {
+
+EVOLVE_REGISTER_COMPONENT(MeshFracture);
+
+namespace {
+Ref<MeshFracture> g_instance;
+constexpr int kMaxPiecesPerAxis = 16;
+constexpr std::size_t kMaxColorMaterials = 64;
+
+Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+float ColorDistance(const Color& a, const Color& b) {
+    return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) + std::fabs(a.a - b.a);
+}
+}  // namespace
+
+void BreakSettings::Describe(TypeBuilder<BreakSettings>& t) {
+    t.Field("piecesX", &BreakSettings::piecesX)
+        .Field("piecesY", &BreakSettings::piecesY)
+        .Field("piecesZ", &BreakSettings::piecesZ)
+        .Field("fragmentMass", &BreakSettings::fragmentMass)
+        .Field("impulse", &BreakSettings::impulse)
+        .Field("upwardBias", &BreakSettings::upwardBias)
+        .Field("randomness", &BreakSettings::randomness)
+        .Field("spin", &BreakSettings::spin)
+        .Field("useOrigin", &BreakSettings::useOrigin)
+        .Field("origin", &BreakSettings::origin)
+        .Field("inheritedVelocity", &BreakSettings::inheritedVelocity)
+        .Field("lifetime", &BreakSettings::lifetime)
+        .Field("fadeTime", &BreakSettings::fadeTime)
+        .Field("layer", &BreakSettings::layer)
+        .Field("hide", &BreakSettings::hide)
+        .Field("material", &BreakSettings::material);
+}
+
+void MeshFracture::Describe(TypeBuilder<MeshFracture>& t) {
+    t.Field("_defaultSettings", &MeshFracture::_defaultSettings).Field("_poolLimit", &MeshFracture::_poolLimit);
+}
+
+MeshFracture::MeshFracture() = default;
+MeshFracture::~MeshFracture() = default;
+
+MeshFracture* MeshFracture::Instance() {
+    if (MeshFracture* m = g_instance.get()) return m;
+    if (MeshFracture* found = FindObjectOfType<MeshFracture>()) {
+        g_instance = found;
+        return found;
+    }
+    SceneObject* o = SceneObject::Create("MeshFracture");
+    MeshFracture* m = o->AddComponent<MeshFracture>();
+    g_instance = m;
+    return m;
+}
+
+bool MeshFracture::Exists() {
+    if (g_instance) return true;
+    if (MeshFracture* found = FindObjectOfType<MeshFracture>()) {
+        g_instance = found;
+        return true;
+    }
+    return false;
+}
+
+void MeshFracture::OnCreate() {
+    _poolLimit = std::clamp(_poolLimit, 1, 4096);
+    if (MeshFracture* other = g_instance.get(); other && other != this) {
+        Log::Warning("A second MeshFracture on '" + sceneObject().name() + "': breaks keep going to the one on '" +
+                     other->sceneObject().name() + "'");
+        return;
+    }
+    g_instance = this;
+}
+
+void MeshFracture::OnDestroy() {
+    if (g_instance.get() == this) g_instance = nullptr;
+    if (SceneObject* h = _holder.get()) Destroy(h);
+    _fragments.clear();
+}
+
+void MeshFracture::poolLimit(int value) { _poolLimit = std::clamp(value, 1, 4096); }
+
+SceneObject* MeshFracture::Holder() {
+    if (SceneObject* h = _holder.get()) return h;
+    // Its own root at the origin, so a fragment's local pose is its world pose.
+    SceneObject* h = SceneObject::Create("Fragments");
+    _holder = h;
+    return h;
+}
+
+void MeshFracture::Prune() {
+    _fragments.erase(std::remove_if(_fragments.begin(), _fragments.end(),
+                                    [](const Fragment& f) {
+                                        return !f.object || !f.body || !f.box || !f.visual || !f.renderer;
+                                    }),
+                     _fragments.end());
+}
+
+bool MeshFracture::MakeFragment() {
+    if (static_cast<int>(_fragments.size()) >= _poolLimit) return false;
+    SceneObject* holder = Holder();
+    // Built inactive: nothing registers with physics until a break puts it out.
+    SceneObject* o = SceneObject::Create("Fragment");
+    o->SetActive(false);
+    o->transform().SetParent(&holder->transform(), false);
+    Fragment f;
+    f.object = o;
+    f.body = o->AddComponent<Rigidbody>();
+    f.box = o->AddComponent<BoxCollider>();
+    SceneObject* v = SceneObject::Create("Visual");
+    v->transform().SetParent(&o->transform(), false);
+    f.visual = &v->transform();
+    MeshRenderer* r = v->AddComponent<MeshRenderer>();
+    r->primitive("box");
+    f.renderer = r;
+    _fragments.push_back(std::move(f));
+    ++_created;
+    return true;
+}
+
+void MeshFracture::Prewarm(int count) {
+    Prune();
+    int free = pooledFragmentCount();
+    while (free < count && MakeFragment()) ++free;
+}
+
+MeshFracture::Fragment* MeshFracture::Acquire() {
+    for (Fragment& f : _fragments)
+        if (!f.busy) return &f;
+    if (MakeFragment()) return &_fragments.back();
+    // At the limit: the oldest flying fragment goes early.
+    Fragment* oldest = nullptr;
+    for (Fragment& f : _fragments)
+        if (!oldest || f.order < oldest->order) oldest = &f;
+    if (oldest) Reclaim(*oldest);
+    return oldest;
+}
+
+void MeshFracture::Reclaim(Fragment& f) {
+    f.busy = false;
+    if (SceneObject* o = f.object.get()) o->SetActive(false);
+}
+
+void MeshFracture::ReclaimAll() {
+    for (Fragment& f : _fragments)
+        if (f.busy) Reclaim(f);
+}
+
+int MeshFracture::activeFragmentCount() const {
+    int n = 0;
+    for (const Fragment& f : _fragments) n += (f.busy && f.object) ? 1 : 0;
+    return n;
+}
+
+int MeshFracture::pooledFragmentCount() const {
+    int n = 0;
+    for (const Fragment& f : _fragments) n += (!f.busy && f.object) ? 1 : 0;
+    return n;
+}
+
+void MeshFracture::GetActiveFragments(std::vector<SceneObject*>& out) const {
+    for (const Fragment& f : _fragments)
+        if (f.busy && f.object) out.push_back(f.object.get());
+}
+
+Material* MeshFracture::MaterialFor(const Color& color) {
+    ColorMaterial* nearest = nullptr;
+    float best = 0;
+    for (ColorMaterial& m : _materials) {
+        const float d = ColorDistance(m.color, color);
+        if (d == 0.0f) return m.material.get();
+        if (!nearest || d < best) {
+            nearest = &m;
+            best = d;
+        }
+    }
+    // Objects of ever-changing colours must not grow the cache without end.
+    if (_materials.size() >= kMaxColorMaterials && nearest) return nearest->material.get();
+    auto material = std::make_unique<Material>("Lit");
+    material->name("Fragment");
+    material->color(color);
+    _materials.push_back(ColorMaterial{color, std::move(material)});
+    return _materials.back().material.get();
+}
+
+int MeshFracture::Break(SceneObject* target, const BreakSettings& settings) {
+    if (!IsAlive(target)) {
+        Log::Error("MeshFracture::Break: no object to break");
+        return 0;
+    }
+    if (!target->activeInHierarchy()) {
+        Log::Warning("MeshFracture::Break: '" + target->name() + "' is not active (already broken?)");
+        return 0;
+    }
+    Prune();
+
+    // What is drawn, in the target's own axes.
+    std::vector<MeshRenderer*> renderers;
+    target->GetComponentsInChildren<MeshRenderer>(renderers);
+    Transform& root = target->transform();
+    const Matrix4x4 toLocal = root.worldToLocalMatrix();
+    bool any = false;
+    Bounds local;
+    Color color = Color::white();
+    for (MeshRenderer* r : renderers) {
+        if (!r->enabled()) continue;
+        Mesh* mesh = r->mesh();
+        if (!mesh || mesh->vertexCount() == 0) continue;
+        const Bounds b = TransformBounds(mesh->bounds(), toLocal * r->transform().localToWorldMatrix());
+        if (!any) {
+            local = b;
+            if (Material* m = r->sharedMaterial()) color = m->color();
+        } else {
+            local.Encapsulate(b.min());
+            local.Encapsulate(b.max());
+        }
+        any = true;
+    }
+    if (!any) {
+        Log::Warning("MeshFracture::Break: '" + target->name() + "' draws no mesh to break");
+        return 0;
+    }
+
+    const int nx = std::clamp(settings.piecesX, 1, kMaxPiecesPerAxis);
+    const int ny = std::clamp(settings.piecesY, 1, kMaxPiecesPerAxis);
+    const int nz = std::clamp(settings.piecesZ, 1, kMaxPiecesPerAxis);
+    const float mass = std::isfinite(settings.fragmentMass) ? std::max(settings.fragmentMass, 1e-3f) : 0.25f;
+    const float lifetime = std::isfinite(settings.lifetime) ? std::max(settings.lifetime, 0.0f) : 3.0f;
+    const float fadeTime =
+        std::isfinite(settings.fadeTime) ? std::clamp(settings.fadeTime, 0.0f, lifetime) : std::min(0.6f, lifetime);
+    const float randomness = std::isfinite(settings.randomness) ? Mathf::Clamp01(settings.randomness) : 0.0f;
+    const float speed = std::isfinite(settings.impulse) ? settings.impulse / mass : 0.0f;
+    const float spin = std::isfinite(settings.spin) ? std::fabs(settings.spin) : 0.0f;
+    int layer = settings.layer < 0 ? target->layer() : settings.layer;
+    if (layer >= 32) {
+        Log::Warning("MeshFracture::Break: fragment layer " + std::to_string(layer) + " is out of range; using the object's");
+        layer = target->layer();
+    }
+    Material* material = settings.material ? settings.material.get() : MaterialFor(color);
+
+    const Quaternion rotation = root.rotation();
+    const Vector3 scale = root.lossyScale();
+    const Vector3 localSize = local.size();
+    const Vector3 cell(localSize.x / static_cast<float>(nx), localSize.y / static_cast<float>(ny),
+                       localSize.z / static_cast<float>(nz));
+    const Vector3 worldCell = Abs(Vector3::Scale(cell, scale));
+    const Vector3 centre = settings.useOrigin ? settings.origin : root.TransformPoint(local.center);
+    const Vector3 minCorner = local.min();
+
+    // Hide first: the fragments take its place in this very step.
+    if (settings.hide == BreakHide::Object) {
+        target->SetActive(false);
+    } else if (settings.hide == BreakHide::Renderers) {
+        for (MeshRenderer* r : renderers) r->enabled(false);
+    }
+
+    // A break larger than the pool puts out as many as the pool holds.
+    const int total = std::min(nx * ny * nz, _poolLimit);
+    int made = 0;
+    for (int i = 0; i < total; ++i) {
+        const int ix = i / (ny * nz), iy = (i / nz) % ny, iz = i % nz;
+        Fragment* f = Acquire();
+        if (!f) break;
+        const Vector3 localCentre = minCorner + Vector3::Scale(cell, Vector3(static_cast<float>(ix) + 0.5f,
+                                                                             static_cast<float>(iy) + 0.5f,
+                                                                             static_cast<float>(iz) + 0.5f));
+        const Vector3 position = root.TransformPoint(localCentre);
+        SceneObject* o = f->object.get();
+        o->layer(layer);
+        f->visual->sceneObject().layer(layer);
+        o->transform().SetPositionAndRotation(position, rotation);
+        f->visual->localScale(worldCell);
+        // Shapes a little smaller than the pieces, so neighbours do not start out touching.
+        f->box->size(worldCell * 0.9f);
+        f->renderer->sharedMaterial(material);
+        f->body->mass(mass);
+        f->size = worldCell;
+        f->age = 0;
+        f->lifetime = lifetime;
+        f->fadeTime = fadeTime;
+        f->order = ++_order;
+        f->busy = true;
+        o->SetActive(true);
+
+        Vector3 outward = position - centre;
+        outward = outward.sqrMagnitude() > 1e-10f ? outward.normalized() : Vector3::up();
+        const Vector3 jitter(Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f));
+        Vector3 direction = outward + jitter * randomness + Vector3(0, settings.upwardBias, 0);
+        direction = direction.sqrMagnitude() > 1e-10f ? direction.normalized() : Vector3::up();
+        f->body->velocity(direction * speed + settings.inheritedVelocity);
+        f->body->angularVelocity(
+            Vector3(Random::Range(-spin, spin), Random::Range(-spin, spin), Random::Range(-spin, spin)));
+        ++made;
+    }
+    return made;
+}
+
+void MeshFracture::OnUpdate() {
+    const float dt = Time::deltaTime();
+    bool lost = false;
+    for (Fragment& f : _fragments) {
+        if (!f.busy) continue;
+        if (!f.object || !f.visual) {
+            lost = true;
+            continue;
+        }
+        f.age += dt;
+        if (f.age >= f.lifetime) {
+            Reclaim(f);
+            continue;
+        }
+        const float left = f.lifetime - f.age;
+        if (left < f.fadeTime && f.fadeTime > 0) f.visual->localScale(f.size * (left / f.fadeTime));
+    }
+    if (lost) Prune();
+}
+
+}  // namespace platform

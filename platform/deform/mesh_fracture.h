@@ -1,0 +1,135 @@
+#pragma once
+// Breaking scene objects into flying fragments.
+//
+// One fracture service serves a scene: place a MeshFracture component in it, or let
+// Instance() create one on first use. Break(object) hides the object and puts fragments
+// where it was: its renderers' bounds (in the object's own axes) are cut into a grid of
+// boxes in the object's material colour, each a small rigid body with a box shape that
+// flies outward from the centre, falls, shrinks away at the end of its lifetime and is
+// then taken back into a pool for the next break. Fragment objects, bodies and renderers
+// are made once and reused; a break that needs more than the pool's limit takes back
+// the oldest fragments early.
+//
+// Fragments live on `BreakSettings::layer` (the broken object's own layer by default), so
+// the layer collision matrix can keep them off the vehicle.
+
+#include <memory>
+#include <vector>
+
+#include "platform/data/fields.h"
+#include "platform/math/math.h"
+#include "platform/scene/component.h"
+
+namespace platform {
+
+class BoxCollider;
+class Material;
+class MeshRenderer;
+class Rigidbody;
+class SceneObject;
+class Transform;
+
+// How the broken object is hidden.
+enum class BreakHide {
+    Object,     // deactivate the object (its shapes and scripts stop too)
+    Renderers,  // disable its renderers only (it keeps colliding and running)
+    None,
+};
+EVOLVE_ENUM_NAMES(BreakHide, {"Object", BreakHide::Object}, {"Renderers", BreakHide::Renderers},
+                  {"None", BreakHide::None})
+
+struct BreakSettings {
+    // Grid cells along the object's local x, y and z (each 1..16).
+    int piecesX = 3;
+    int piecesY = 3;
+    int piecesZ = 3;
+    float fragmentMass = 0.25f;   // kg
+    float impulse = 1.0f;         // outward impulse per fragment, N s (speed = impulse / mass)
+    float upwardBias = 0.5f;      // added to the outward direction's y before normalising
+    float randomness = 0.3f;      // 0..1 jitter of the outward direction
+    float spin = 6.0f;            // largest random spin, radians per second about each axis
+    bool useOrigin = false;       // fly away from `origin` (world) instead of the bounds' centre
+    Vector3 origin;
+    Vector3 inheritedVelocity;    // added to every fragment (a moving object's own velocity)
+    float lifetime = 3.0f;        // seconds from the break until a fragment is taken away
+    float fadeTime = 0.6f;        // the last part of the lifetime spent shrinking to nothing
+    int layer = -1;               // fragments' layer; -1: the broken object's layer
+    BreakHide hide = BreakHide::Object;
+    Ref<Material> material;       // null: a plain lit material in the object's colour
+
+    static void Describe(TypeBuilder<BreakSettings>& t);
+};
+
+class MeshFracture : public Component {
+public:
+    MeshFracture();
+    ~MeshFracture() override;
+
+    // The scene's service, created (on a new object "MeshFracture") when there is none.
+    static MeshFracture* Instance();
+    // Whether a service is there (placed in the scene or created before); creates nothing.
+    static bool Exists();
+
+    // Hides `target` and replaces it with fragments. Returns the number of fragments put
+    // out (0, with the reason logged, when there is nothing to break).
+    int Break(SceneObject* target, const BreakSettings& settings);
+    int Break(SceneObject* target) { return Break(target, _defaultSettings); }
+
+    BreakSettings& defaultSettings() { return _defaultSettings; }
+    // Most fragments in existence at once (flying and pooled), 1..4096; default 256.
+    int poolLimit() const { return _poolLimit; }
+    void poolLimit(int value);
+    // Makes pooled fragments ahead of the first break.
+    void Prewarm(int count);
+    // Takes every flying fragment away now.
+    void ReclaimAll();
+
+    int activeFragmentCount() const;
+    int pooledFragmentCount() const;
+    // Fragment objects made over the service's life (a break served from the pool adds none).
+    int createdFragmentCount() const { return _created; }
+    // The flying fragments' objects (tests and tools).
+    void GetActiveFragments(std::vector<SceneObject*>& out) const;
+
+    void OnCreate() override;
+    void OnUpdate() override;
+    void OnDestroy() override;
+
+    static void Describe(TypeBuilder<MeshFracture>& t);
+
+private:
+    struct Fragment {
+        Ref<SceneObject> object;
+        Ref<Rigidbody> body;
+        Ref<BoxCollider> box;
+        Ref<Transform> visual;
+        Ref<MeshRenderer> renderer;
+        Vector3 size;
+        float age = 0;
+        float lifetime = 0;
+        float fadeTime = 0;
+        std::uint64_t order = 0;  // when it was put out, to take back the oldest first
+        bool busy = false;
+    };
+    struct ColorMaterial {
+        Color color;
+        std::unique_ptr<Material> material;
+    };
+
+    Fragment* Acquire();
+    bool MakeFragment();
+    void Reclaim(Fragment& f);
+    void Prune();
+    Material* MaterialFor(const Color& color);
+    SceneObject* Holder();
+
+    BreakSettings _defaultSettings;
+    int _poolLimit = 256;
+    int _created = 0;
+    std::uint64_t _order = 0;
+    std::vector<Fragment> _fragments;
+    std::vector<ColorMaterial> _materials;
+    Ref<SceneObject> _holder;
+};
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+// What a virtual camera hands to the brain each frame: a pose and a lens, and how two of
+// them are mixed while the brain blends from one camera to the next.
+
+#include "platform/data/fields.h"
+#include "platform/math/math.h"
+
+namespace platform {
+
+// The optics a virtual camera asks of the real camera.
+struct LensSettings {
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000.0f;
+
+    static void Describe(TypeBuilder<LensSettings>& t) {
+        t.Field("fieldOfView", &LensSettings::fieldOfView)
+            .Field("nearClipPlane", &LensSettings::nearClipPlane)
+            .Field("farClipPlane", &LensSettings::farClipPlane);
+    }
+};
+
+struct CameraState {
+    Vector3 position;
+    Quaternion rotation;
+    LensSettings lens;
+
+    // Position and lens mixed linearly, rotation along the shorter arc; t clamped to 0..1
+    // and the ends returned exactly, so a finished blend sits exactly on its target.
+    static CameraState Lerp(const CameraState& a, const CameraState& b, float t);
+};
+
+enum class BlendStyle { Cut, EaseInOut, Linear };
+EVOLVE_ENUM_NAMES(BlendStyle, {"Cut", BlendStyle::Cut}, {"EaseInOut", BlendStyle::EaseInOut},
+                  {"Linear", BlendStyle::Linear})
+
+// How the brain moves from one live camera to the next.
+struct BlendDefinition {
+    BlendStyle style = BlendStyle::EaseInOut;
+    float time = 2.0f;  // seconds; 0 (or Cut) switches at once
+
+    bool isCut() const { return style == BlendStyle::Cut || time <= 0.0f; }
+    // The weight of the incoming camera at `progress` (0..1 of the blend time).
+    float Weight(float progress) const;
+
+    static void Describe(TypeBuilder<BlendDefinition>& t) {
+        t.Field("style", &BlendDefinition::style).Field("time", &BlendDefinition::time);
+    }
+};
+
+}  // namespace platform
