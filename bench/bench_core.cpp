@@ -156,6 +156,30 @@ void BM_SteadyStateFrameAllocations(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyStateFrameAllocations)->Unit(benchmark::kMicrosecond);
 
+// Pooled objects are switched off and on all the time (pickups, feedback labels).
+void BM_ToggleActive(benchmark::State& state) {
+    Fresh();
+    SceneObject* o = SceneObject::Create("Pooled");
+    o->AddComponent<Busy>();
+    SceneObject::Create("Child")->transform().SetParent(&o->transform());
+    for (int i = 0; i < 10; ++i) {
+        o->SetActive(false);
+        o->SetActive(true);
+    }
+    std::uint64_t allocs = 0;
+    std::int64_t toggles = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = AllocStats::Count();
+        o->SetActive(false);
+        o->SetActive(true);
+        allocs += AllocStats::Count() - before;
+        ++toggles;
+    }
+    state.counters["allocs_per_toggle"] = static_cast<double>(allocs) / static_cast<double>(toggles);
+    Fresh();
+}
+BENCHMARK(BM_ToggleActive);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -56,16 +56,16 @@ public:
 
     ListenerToken Add(Handler handler) {
         ListenerToken token{detail::NextListenerId()};
-        Modify([&](List& list) { list.push_back(Entry{token.id, {}, std::move(handler)}); });
+        Modify([&](List& list) { list.push_back(Entry{token.id, {}, &CallHandler, std::move(handler)}); });
         return token;
     }
 
+    // Member listeners are stored as plain (object, method) data: adding one allocates
+    // nothing once the list has room, which matters for pooled objects that subscribe at
+    // every enable.
     template <class C>
     void Add(C* object, void (C::*method)(Args...)) {
-        Modify([&](List& list) {
-            list.push_back(Entry{0, detail::MakeMemberKey(object, method),
-                                 [object, method](Args... args) { (object->*method)(args...); }});
-        });
+        Modify([&](List& list) { list.push_back(Entry{0, detail::MakeMemberKey(object, method), &CallMember<C>, {}}); });
     }
 
     void Remove(ListenerToken token) {
@@ -86,7 +86,7 @@ public:
     void Raise(Args... args) const {
         std::shared_ptr<const List> snapshot = _list;  // keeps this list alive and unedited
         if (!snapshot) return;
-        for (const Entry& e : *snapshot) e.handler(args...);
+        for (const Entry& e : *snapshot) e.call(e, args...);
     }
     void operator()(Args... args) const { Raise(args...); }
 
@@ -94,9 +94,19 @@ private:
     struct Entry {
         std::uint64_t token;
         detail::MemberKey key;
+        void (*call)(const Entry&, Args...);
         Handler handler;
     };
     using List = std::vector<Entry>;
+
+    static void CallHandler(const Entry& e, Args... args) { e.handler(args...); }
+
+    template <class C>
+    static void CallMember(const Entry& e, Args... args) {
+        void (C::*method)(Args...);
+        std::memcpy(&method, e.key.method, sizeof(method));
+        (static_cast<C*>(const_cast<void*>(e.key.object))->*method)(args...);
+    }
 
     // Edits in place unless a raise holds the current list, which then stays as it was.
     template <class F>

@@ -351,17 +351,7 @@ void Place(SceneObject* root, Transform* parent, Scene* scene) {
     }
 }
 
-void Activate(SceneObject* root) {
-    const Transform* parent = root->transform().parent();
-    std::vector<SceneObject*> activated;
-    SceneSystem::UpdateActiveInHierarchy(*root, parent ? parent->sceneObject().activeInHierarchy() : true, &activated,
-                                         nullptr);
-    if (activated.empty()) return;
-    std::vector<Component*> comps;
-    for (SceneObject* o : activated)
-        for (Component* c : o->components()) comps.push_back(c);
-    SceneSystem::RunCreation(comps);
-}
+void Activate(SceneObject* root) { SceneSystem::RefreshActivation(*root); }
 
 }  // namespace detail
 

@@ -136,12 +136,7 @@ Scene* Install(const std::string& name, LoadSceneMode mode, ParsedScene& parsed)
     for (SceneObject* r : roots) SceneSystem::AttachAsRoot(r, scene);
     if (mode == LoadSceneMode::Single || !s.active) SetActive(scene);
     // All objects exist before any creation step runs.
-    std::vector<SceneObject*> activated;
-    for (SceneObject* r : roots) SceneSystem::UpdateActiveInHierarchy(*r, true, &activated, nullptr);
-    std::vector<Component*> comps;
-    for (SceneObject* o : activated)
-        for (Component* c : o->components()) comps.push_back(c);
-    SceneSystem::RunCreation(comps);
+    SceneSystem::RefreshActivation(roots.data(), roots.size());
     s.loaded.Raise(scene, mode);
     return scene;
 }

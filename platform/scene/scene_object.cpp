@@ -106,8 +106,7 @@ void SceneObject::SetActive(bool active) {
     if (_isTemplate) return;
     const Transform* parent = _transform->parent();
     const bool parentActive = parent ? parent->sceneObject().activeInHierarchy() : true;
-    if (active && parentActive) SceneSystem::ActivateSubtree(*this);
-    else if (!active && _activeInHierarchy) SceneSystem::DeactivateSubtree(*this);
+    if ((active && parentActive) || (!active && _activeInHierarchy)) SceneSystem::RefreshActivation(*this);
 }
 
 // ---- lifecycle ----------------------------------------------------------------------
@@ -145,12 +144,19 @@ void SceneSystem::UpdateActiveInHierarchy(SceneObject& object, bool parentActive
 }
 
 void SceneSystem::RunCreation(std::vector<Component*>& components) {
-    std::stable_sort(components.begin(), components.end(), [](const Component* a, const Component* b) {
-        return a->type().executionOrder < b->type().executionOrder;
-    });
+    // A stable insertion sort: nearly every class keeps the default order, so this is
+    // close to one pass, and unlike std::stable_sort it needs no buffer.
+    for (std::size_t i = 1; i < components.size(); ++i) {
+        Component* c = components[i];
+        const int order = c->type().executionOrder;
+        std::size_t j = i;
+        for (; j > 0 && components[j - 1]->type().executionOrder > order; --j) components[j] = components[j - 1];
+        components[j] = c;
+    }
     // Hold handles: a creation step may destroy other objects at once.
-    std::vector<Ref<Component>> refs(components.begin(), components.end());
-    for (auto& r : refs) {
+    Scratch<Ref<Component>> refs;
+    refs->assign(components.begin(), components.end());
+    for (auto& r : *refs) {
         Component* c = r.get();
         if (!c || c->_destroying || !c->sceneObject().activeInHierarchy()) continue;
         CreateAndEnable(c);
@@ -192,26 +198,24 @@ void SceneSystem::DisableComponent(Component* c) {
     SafeCall(c, &Component::OnDisable, "OnDisable");
 }
 
-void SceneSystem::ActivateSubtree(SceneObject& root) {
-    const Transform* parent = root._transform->parent();
-    std::vector<SceneObject*> activated;
-    UpdateActiveInHierarchy(root, parent ? parent->sceneObject().activeInHierarchy() : true, &activated, nullptr);
-    std::vector<Component*> components;
-    for (SceneObject* o : activated)
-        for (Component* c : o->_components) components.push_back(c);
-    RunCreation(components);
-}
-
-void SceneSystem::DeactivateSubtree(SceneObject& root) {
-    const Transform* parent = root._transform->parent();
-    std::vector<SceneObject*> deactivated;
-    UpdateActiveInHierarchy(root, parent ? parent->sceneObject().activeInHierarchy() : true, nullptr, &deactivated);
-    for (SceneObject* o : deactivated) {
+void SceneSystem::RefreshActivation(SceneObject* const* roots, std::size_t count) {
+    Scratch<SceneObject*> activated, deactivated;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Transform* parent = roots[i]->_transform->parent();
+        UpdateActiveInHierarchy(*roots[i], parent ? parent->sceneObject().activeInHierarchy() : true, &*activated,
+                                &*deactivated);
+    }
+    for (SceneObject* o : *deactivated) {
         for (Component* c : o->_components) {
             RoutineScheduler::StopAllOwnedBy(c);
             DisableComponent(c);
         }
     }
+    if (activated->empty()) return;
+    Scratch<Component*> components;
+    for (SceneObject* o : *activated)
+        for (Component* c : o->_components) components->push_back(c);
+    RunCreation(*components);
 }
 
 void SceneSystem::RunStarts() {

@@ -63,6 +63,37 @@ private:
     bool _dirty = false;
 };
 
+// A vector borrowed from a free list for the length of a scope, so that activation,
+// which may nest (an enable step activating other objects), allocates nothing once warm.
+template <class T>
+class Scratch {
+public:
+    Scratch() {
+        auto& free = Free();
+        if (free.empty()) {
+            _v = new std::vector<T>();
+        } else {
+            _v = free.back();
+            free.pop_back();
+        }
+    }
+    ~Scratch() {
+        _v->clear();
+        Free().push_back(_v);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    std::vector<T>& operator*() { return *_v; }
+    std::vector<T>* operator->() { return _v; }
+
+private:
+    static std::vector<std::vector<T>*>& Free() {
+        static std::vector<std::vector<T>*> free;
+        return free;
+    }
+    std::vector<T>* _v;
+};
+
 class SceneSystem {
 public:
     static ComponentLists& Lists();
@@ -74,10 +105,15 @@ public:
     static void Guard(Component* c, const char* stepName, F&& f);
     static void LogEscaped(Component* c, const char* stepName, const char* what);
 
-    // An object became active in the hierarchy: creation and enable steps of its subtree
-    // in (execution order, hierarchy order).
-    static void ActivateSubtree(SceneObject& root);
-    static void DeactivateSubtree(SceneObject& root);
+    // Recomputes which objects under each root are active in the hierarchy (a root's
+    // parent decides where it starts) and runs the steps of what changed: disable steps,
+    // with routines stopped, for objects that went inactive; creation and enable steps,
+    // in (execution order, hierarchy order), for objects that became active.
+    static void RefreshActivation(SceneObject* const* roots, std::size_t count);
+    static void RefreshActivation(SceneObject& root) {
+        SceneObject* one = &root;
+        RefreshActivation(&one, 1);
+    }
     static void RunCreation(std::vector<Component*>& components);
     static void EnableComponent(Component* c);
     static void DisableComponent(Component* c);

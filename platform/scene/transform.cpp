@@ -199,24 +199,8 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
     }
     MarkDirty();
 
-    if (self.isTemplate()) return;
-    std::vector<SceneObject*> activated, deactivated;
-    SceneSystem::UpdateActiveInHierarchy(self, _parent ? _parent->sceneObject().activeInHierarchy() : true,
-                                         &activated, &deactivated);
-    for (SceneObject* o : deactivated) {
-        for (Component* c : o->components()) {
-            RoutineScheduler::StopAllOwnedBy(c);
-            SceneSystem::DisableComponent(c);
-        }
-    }
-    if (!activated.empty()) {
-        std::vector<Component*> comps;
-        for (SceneObject* o : activated)
-            for (Component* c : o->components()) comps.push_back(c);
-        SceneSystem::RunCreation(comps);
-    }
+    if (!self.isTemplate()) SceneSystem::RefreshActivation(self);
 }
-
 
 int Transform::GetSiblingIndex() const {
     if (_parent) {
