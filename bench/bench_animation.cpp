@@ -4,6 +4,8 @@
 // heap allocations per frame.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <vector>
 
 #include "platform/animation/animation.h"
@@ -18,11 +20,7 @@ using namespace platform;
 
 namespace {
 
-void Fresh() {
-    Engine::Reset();
-    Time::SetDeterministic(true);
-    Log::SetEcho(true, false);
-}
+using bench::Fresh;
 
 AnimationCurve Wave(int keys, float amplitude) {
     AnimationCurve c;

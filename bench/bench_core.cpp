@@ -2,6 +2,8 @@
 // steady-state frames.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -55,11 +57,7 @@ std::filesystem::path TempAssets() {
     return dir;
 }
 
-void Fresh() {
-    Engine::Reset();
-    Time::SetDeterministic(true);
-    Log::SetEcho(true, false);
-}
+using bench::Fresh;
 
 void BM_DispatchEmptyUpdates(benchmark::State& state) {
     Fresh();

@@ -3,6 +3,8 @@
 // warm fragment pool (time, heap allocations per break).
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <memory>
 #include <vector>
 
@@ -25,11 +27,7 @@ using namespace platform;
 
 namespace {
 
-void Fresh() {
-    Engine::Reset();
-    Time::SetDeterministic(true);
-    Log::SetEcho(true, false);
-}
+using bench::Fresh;
 
 // Eight virtual cameras, the live one following and aiming at a moving target with noise;
 // the brain switches between two of them every 90 frames, so blends are part of the run.

@@ -3,6 +3,8 @@
 // searching a 2 km track path.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <cmath>
 #include <vector>
 
@@ -18,11 +20,7 @@ using namespace platform;
 
 namespace {
 
-void Fresh() {
-    Engine::Reset();
-    Time::SetDeterministic(true);
-    Log::SetEcho(true, false);
-}
+using bench::Fresh;
 
 // Tweens that run for the whole benchmark: half move transforms, half write floats
 // through a getter and setter with an update callback, as the game's do.
