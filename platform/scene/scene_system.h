@@ -71,27 +71,27 @@ public:
     Scratch() {
         auto& free = Free();
         if (free.empty()) {
-            _v = new std::vector<T>();
+            _v = std::make_unique<std::vector<T>>();
         } else {
-            _v = free.back();
+            _v = std::move(free.back());
             free.pop_back();
         }
     }
     ~Scratch() {
         _v->clear();
-        Free().push_back(_v);
+        Free().push_back(std::move(_v));
     }
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
     std::vector<T>& operator*() { return *_v; }
-    std::vector<T>* operator->() { return _v; }
+    std::vector<T>* operator->() { return _v.get(); }
 
 private:
-    static std::vector<std::vector<T>*>& Free() {
-        static std::vector<std::vector<T>*> free;
+    static std::vector<std::unique_ptr<std::vector<T>>>& Free() {
+        static std::vector<std::unique_ptr<std::vector<T>>> free;
         return free;
     }
-    std::vector<T>* _v;
+    std::unique_ptr<std::vector<T>> _v;
 };
 
 class SceneSystem {
