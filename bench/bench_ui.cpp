@@ -3,6 +3,8 @@
 // heap allocations per frame once caches are warm.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <string>
 
 #include "platform/core/alloc_stats.h"
@@ -102,15 +104,7 @@ void BM_UiFrameAllocations(benchmark::State& state) {
         return;
     }
     Engine::StepFrames(60, 1.0 / 60.0);
-    std::uint64_t allocations = 0, frames = 0;
-    for (auto _ : state) {
-        const std::uint64_t before = AllocStats::Count();
-        Engine::Step(1.0 / 60.0);
-        allocations += AllocStats::Count() - before;
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
-    state.counters["hooked"] = AllocStats::Hooked() ? 1 : 0;
+    bench::FramesCountingAllocations(state);
 }
 BENCHMARK(BM_UiFrameAllocations)->Unit(benchmark::kMillisecond)->Iterations(200);
 
