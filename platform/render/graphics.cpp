@@ -126,19 +126,9 @@ Material& BlitMaterial() {
     return *p.blitMaterial;
 }
 
-void DrawFullscreen(Material& material, Texture* source) {
-    if (!material.Bind()) return;
-    Shader* s = material.shader();
-    if (source) {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, source->glName());
-    }
-    if (s->standard().depthTex >= 0) {
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, P().effectDepth ? P().effectDepth : Texture2D::whiteTexture()->glName());
-        glActiveTexture(GL_TEXTURE0);
-    }
-    detail::BindCameraUniforms(*s);
+// One quad over the whole target with the program already in use; blending, culling
+// and depth are off for it (a full-screen pass needs none of them).
+void DrawFullScreenQuad() {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
@@ -165,6 +155,22 @@ void DrawFullscreen(Material& material, Texture* source) {
     glDepthMask(GL_TRUE);
 }
 
+void DrawFullscreen(Material& material, Texture* source) {
+    if (!material.Bind()) return;
+    Shader* s = material.shader();
+    if (source) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, source->glName());
+    }
+    if (s->standard().depthTex >= 0) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, P().effectDepth ? P().effectDepth : Texture2D::whiteTexture()->glName());
+        glActiveTexture(GL_TEXTURE0);
+    }
+    detail::BindCameraUniforms(*s);
+    DrawFullScreenQuad();
+}
+
 void DrawSky(const Rect&) {
     Shader* sky = Shader::Find("Sky");
     if (!sky || !sky->Use()) return;
@@ -172,29 +178,7 @@ void DrawSky(const Rect&) {
     const Color top = RenderSettings::skyTopColor, bottom = RenderSettings::skyBottomColor;
     glUniform4f(sky->Location("_SkyTop"), top.r, top.g, top.b, top.a);
     glUniform4f(sky->Location("_SkyBottom"), bottom.r, bottom.g, bottom.b, bottom.a);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    detail::DynamicVertex v[4] = {
-        {-1, -1, 0, 0, 0, 1, 0, 0, 1, 1, 1, 1},
-        {1, -1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1},
-        {1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1},
-        {-1, 1, 0, 0, 0, 1, 0, 1, 1, 1, 1, 1},
-    };
-    Pipeline& p = P();
-    glBindVertexArray(p.dynamicVao);
-    glBindBuffer(GL_ARRAY_BUFFER, p.dynamicVbo);
-    if (p.dynamicVboBytes < sizeof(v)) {
-        p.dynamicVboBytes = std::max<std::size_t>(sizeof(v), 64 * 1024);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.dynamicVboBytes), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(v), v);
-    SetConstantInstance(Matrix4x4::identity(), Vector4(0, 0, 0, 1));
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    detail::CountDraw(2);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
+    DrawFullScreenQuad();
 }
 
 CameraView MakeView(Camera& cam, int width, int height) {
