@@ -164,13 +164,7 @@ void Rigidbody::position(const Vector3& value) {
     if (btRigidBody* b = Built()) {
         btTransform pose = b->getWorldTransform();
         pose.setOrigin(ToBt(value));
-        b->setWorldTransform(pose);
-        b->setInterpolationWorldTransform(pose);
-        b->activate();
-        _written = true;
-        _writtenPosition = transform().position();
-        _writtenRotation = transform().rotation();
-        PhysicsWorld::Get().PlaceBodyTriggers(this);
+        Teleport(*b, pose);
     }
 }
 
@@ -180,14 +174,20 @@ void Rigidbody::rotation(const Quaternion& value) {
     if (btRigidBody* b = Built()) {
         btTransform pose = b->getWorldTransform();
         pose.setRotation(ToBt(q));
-        b->setWorldTransform(pose);
-        b->setInterpolationWorldTransform(pose);
-        b->activate();
-        _written = true;
-        _writtenPosition = transform().position();
-        _writtenRotation = transform().rotation();
-        PhysicsWorld::Get().PlaceBodyTriggers(this);
+        Teleport(*b, pose);
     }
+}
+
+void Rigidbody::Teleport(btRigidBody& body, const btTransform& pose) {
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+    body.activate();
+    // The transform already holds the new pose: remember it, so it is not taken for a
+    // script's move at the next step.
+    _written = true;
+    _writtenPosition = transform().position();
+    _writtenRotation = transform().rotation();
+    PhysicsWorld::Get().PlaceBodyTriggers(this);
 }
 
 void Rigidbody::MovePosition(const Vector3& value) {

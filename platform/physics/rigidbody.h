@@ -20,6 +20,7 @@
 
 class btRigidBody;
 class btCompoundShape;
+class btTransform;
 
 namespace platform {
 
@@ -93,6 +94,8 @@ public:
     static void Describe(TypeBuilder<Rigidbody>& t);
 
 private:
+    // Puts the built body at `pose` at once (the transform was set to it already).
+    void Teleport(btRigidBody& body, const btTransform& pose);
     friend class PhysicsWorld;
     void MarkDirty();
     btRigidBody* Built() const;
