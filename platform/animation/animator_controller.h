@@ -1,7 +1,7 @@
 #pragma once
 // Animator controllers: the parameters, states and transitions an Animator runs.
 //
-//     {"type": "AnimatorController",
+//     {"type": "AnimatorControllerAsset",
 //      "parameters": [{"name": "SHOW", "type": "Bool", "default": false},
 //                     {"name": "Speed_f", "type": "Float", "default": 1},
 //                     {"name": "Touch", "type": "Trigger"}],

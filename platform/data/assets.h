@@ -79,13 +79,19 @@ const TypeInfo& DataAssetType() {
 }
 
 template <class T>
-bool RegisterDataAsset() {
-    TypeRegistry::Add(const_cast<TypeInfo&>(DataAssetType<T>()));
+bool RegisterDataAsset(const char* registeredName = nullptr) {
+    auto& info = const_cast<TypeInfo&>(DataAssetType<T>());
+    if (registeredName) info.name = registeredName;
+    TypeRegistry::Add(info);
     return true;
 }
 
 // In one .cpp per class: EVOLVE_REGISTER_DATA_ASSET(GameData);
 #define EVOLVE_REGISTER_DATA_ASSET(T) \
     [[maybe_unused]] static const bool EVOLVE_CONCAT(evolveRegistered_, __LINE__) = ::platform::RegisterDataAsset<T>()
+// The same under another name in data files, where the class's own name is taken by a
+// component of another layer.
+#define EVOLVE_REGISTER_DATA_ASSET_AS(T, name) \
+    [[maybe_unused]] static const bool EVOLVE_CONCAT(evolveRegistered_, __LINE__) = ::platform::RegisterDataAsset<T>(name)
 
 }  // namespace platform

@@ -92,7 +92,7 @@ TEST_F(AnimatorTest, BoolParameterShowsScreenEventFiresOnceAndExitBehaviourRuns)
         "curves": [{"path": "", "type": "Transform", "property": "localPosition.x",
                     "curve": {"keys": [[0, 0, 2, 2], [0.5, 1, 2, 2]]}}],
         "events": [{"time": 0.5, "function": "ANIM_EVENT_EndTweenIn"}]})");
-    WriteAsset("anim/Screen.json", R"({"type": "AnimatorController",
+    WriteAsset("anim/Screen.json", R"({"type": "AnimatorControllerAsset",
         "parameters": [{"name": "SHOW", "type": "Bool", "default": false}],
         "defaultState": "Hidden",
         "states": [{"name": "Shown", "clip": {"asset": "anim/TweenIn.json"},
@@ -141,7 +141,7 @@ TEST_F(AnimatorTest, BoolParameterShowsScreenEventFiresOnceAndExitBehaviourRuns)
 }
 
 TEST_F(AnimatorTest, TriggerIsConsumedByOneTransition) {
-    WriteAsset("ctl.json", R"({"type": "AnimatorController",
+    WriteAsset("ctl.json", R"({"type": "AnimatorControllerAsset",
         "parameters": [{"name": "Touch", "type": "Trigger"}],
         "states": [{"name": "A"}, {"name": "B"}, {"name": "C"}],
         "transitions": [{"from": "A", "to": "B", "conditions": [{"parameter": "Touch", "mode": "Trigger"}]},
@@ -170,7 +170,7 @@ TEST_F(AnimatorTest, TriggerIsConsumedByOneTransition) {
 TEST_F(AnimatorTest, ExitTimeStartsACrossFadeThatBlendsTheClips) {
     WriteHoldClip("zero.json", 0, 1);
     WriteHoldClip("ten.json", 10, 1);
-    WriteAsset("ctl.json", R"({"type": "AnimatorController",
+    WriteAsset("ctl.json", R"({"type": "AnimatorControllerAsset",
         "states": [{"name": "A", "clip": {"asset": "zero.json"}}, {"name": "B", "clip": {"asset": "ten.json"}}],
         "transitions": [{"from": "A", "to": "B", "hasExitTime": true, "exitTime": 1, "duration": 0.5}]})");
     Animator* a = MakeAnimated("ctl.json");
@@ -196,7 +196,7 @@ TEST_F(AnimatorTest, LoopingClipCallsEventsEveryLoopWithTheirArguments) {
         "events": [{"time": 0.25, "function": "Tick", "intParameter": 7},
                    {"time": 0, "function": "Begin"},
                    {"time": 0.4, "function": "Label", "stringParameter": "almost"}]})");
-    WriteAsset("ctl.json", R"({"type": "AnimatorController", "states": [{"name": "Spin", "clip": {"asset": "loop.json"}}]})");
+    WriteAsset("ctl.json", R"({"type": "AnimatorControllerAsset", "states": [{"name": "Spin", "clip": {"asset": "loop.json"}}]})");
     TweenReceiver* r = nullptr;
     MakeAnimated("ctl.json", &r);
     Frames(1);
@@ -209,7 +209,7 @@ TEST_F(AnimatorTest, LoopingClipCallsEventsEveryLoopWithTheirArguments) {
 
 TEST_F(AnimatorTest, SpeedMultiplierParameterAndUpdateModes) {
     WriteHoldClip("two.json", 0, 2);
-    WriteAsset("ctl.json", R"({"type": "AnimatorController",
+    WriteAsset("ctl.json", R"({"type": "AnimatorControllerAsset",
         "parameters": [{"name": "Speed_f", "type": "Float", "default": 1}],
         "states": [{"name": "Run", "clip": {"asset": "two.json"}, "speed": 0.5, "speedParameter": "Speed_f"}]})");
     Animator* a = MakeAnimated("ctl.json");
@@ -233,7 +233,7 @@ TEST_F(AnimatorTest, SpeedMultiplierParameterAndUpdateModes) {
 }
 
 TEST_F(AnimatorTest, PlaySwitchesAtOnceAndDisablingResetsStateAndParameters) {
-    WriteAsset("ctl.json", R"({"type": "AnimatorController",
+    WriteAsset("ctl.json", R"({"type": "AnimatorControllerAsset",
         "parameters": [{"name": "SHOW", "type": "Bool"}, {"name": "Level", "type": "Int", "default": 2}],
         "states": [{"name": "Hidden", "behaviours": [{"type": "StateProbe", "_label": "hidden"}]},
                    {"name": "Shown", "behaviours": [{"type": "StateProbe", "_label": "shown"}]},
@@ -270,7 +270,7 @@ TEST_F(AnimatorTest, BadControllerDataAndCallsWarnAndTheRestKeepsWorking) {
                    {"type": "Transform", "property": "localSpin.x", "curve": {"keys": [[0, 1]]}},
                    {"type": "Transform", "property": "localScale.y", "curve": {"keys": [[0, 3]]}}],
         "events": [{"time": 0.05, "function": "NobodyListens"}]})");
-    WriteAsset("ctl.json", R"({"type": "AnimatorController",
+    WriteAsset("ctl.json", R"({"type": "AnimatorControllerAsset",
         "parameters": [{"name": "Go", "type": "Bool"}, {"name": "N", "type": "Float"}],
         "states": [{"name": "A", "clip": {"asset": "clip.json"}, "behaviours": ["NoSuchBehaviour"]}, {"name": "B"}],
         "transitions": [{"from": "A", "to": "Nowhere", "conditions": [{"parameter": "Go", "mode": "If"}]},
