@@ -37,7 +37,7 @@ std::string UtcNow() {
 void Analytics::Initialise() {
     if (g_initialised) return;
     g_initialised = true;
-    LogEvent("initialised", Json{{"os", AndroidBridge::OperatingSystemDescription()}});
+    LogEvent("initialised", OrderedJson{{"os", AndroidBridge::OperatingSystemDescription()}});
 }
 
 bool Analytics::IsInitialised() { return g_initialised; }
@@ -46,11 +46,11 @@ void Analytics::Shutdown() { g_initialised = false; }
 
 std::string Analytics::LogPath() { return Files::Combine(Files::PersistentDataPath(), "analytics.jsonl"); }
 
-void Analytics::LogEvent(std::string_view name, const Json& fields) {
-    Json line;
+void Analytics::LogEvent(std::string_view name, const OrderedJson& fields) {
+    OrderedJson line;
     line["time"] = UtcNow();
     line["event"] = std::string(name);
-    line["fields"] = fields.is_null() ? Json::object() : fields;
+    line["fields"] = fields.is_null() ? OrderedJson::object() : fields;
     std::string text = ToCompactText(line);
     text += '\n';
 

@@ -21,7 +21,7 @@ public:
     static void Initialise();
     static bool IsInitialised();
     // Appends one event line. `fields` is normally an object; an empty one is written as {}.
-    static void LogEvent(std::string_view name, const Json& fields = Json::object());
+    static void LogEvent(std::string_view name, const OrderedJson& fields = OrderedJson::object());
     // Ends the session, so that the next Initialise() starts (and logs) a new one.
     static void Shutdown();
     // Where events go.

@@ -11,9 +11,9 @@
 
 namespace platform {
 
-bool ParseJson(std::string_view text, Json& out, std::string* error) {
+bool ParseJson(std::string_view text, OrderedJson& out, std::string* error) {
     try {
-        Json parsed = Json::parse(text.begin(), text.end());
+        OrderedJson parsed = OrderedJson::parse(text.begin(), text.end());
         out = std::move(parsed);
         return true;
     } catch (const nlohmann::json::exception& e) {
@@ -22,10 +22,10 @@ bool ParseJson(std::string_view text, Json& out, std::string* error) {
     }
 }
 
-std::string ToCompactText(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string ToCompactText(const OrderedJson& json) { return json.dump(-1, ' ', false, OrderedJson::error_handler_t::replace); }
 
-std::string ToIndentedText(const Json& json, int indent) {
-    return json.dump(indent < 0 ? 0 : indent, ' ', false, Json::error_handler_t::replace);
+std::string ToIndentedText(const OrderedJson& json, int indent) {
+    return json.dump(indent < 0 ? 0 : indent, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
 namespace json_detail {
@@ -34,7 +34,7 @@ void LogReadError(const char* mangledTypeName, std::string_view message) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangledTypeName, nullptr, nullptr, &status),
                                                 std::free);
-    Log::Error(fmt::format("Json: cannot read a {} from the text: {}", name ? name.get() : mangledTypeName, message));
+    Log::Error(fmt::format("OrderedJson: cannot read a {} from the text: {}", name ? name.get() : mangledTypeName, message));
 }
 
 }  // namespace json_detail

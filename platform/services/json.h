@@ -25,15 +25,15 @@
 
 namespace platform {
 
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
 // Parses `text` into `out`. Never throws: on malformed text returns false, leaves `out`
 // untouched and, when given, sets `error` to a message with the position.
-bool ParseJson(std::string_view text, Json& out, std::string* error = nullptr);
+bool ParseJson(std::string_view text, OrderedJson& out, std::string* error = nullptr);
 
 // Text forms. Invalid UTF-8 in strings is replaced (U+FFFD) rather than thrown about.
-std::string ToCompactText(const Json& json);
-std::string ToIndentedText(const Json& json, int indent = 2);
+std::string ToCompactText(const OrderedJson& json);
+std::string ToIndentedText(const OrderedJson& json, int indent = 2);
 
 namespace json_detail {
 // Logs why a record of the type with this (mangled) name could not be read.
@@ -43,14 +43,14 @@ void LogReadError(const char* mangledTypeName, std::string_view message);
 // A record (a type with PLATFORM_JSON_FIELDS) as compact JSON text.
 template <typename T>
 std::string ToJson(const T& record) {
-    return ToCompactText(Json(record));
+    return ToCompactText(OrderedJson(record));
 }
 
 // Fills `out` from JSON text. False, with an error logged, when the text is malformed or a
 // field has the wrong type; `out` is then unchanged.
 template <typename T>
 bool FromJson(std::string_view text, T& out) {
-    Json json;
+    OrderedJson json;
     std::string error;
     if (!ParseJson(text, json, &error)) {
         json_detail::LogReadError(typeid(T).name(), error);
@@ -71,10 +71,10 @@ bool FromJson(std::string_view text, T& out) {
 // Defines the JSON form of `Type` from the listed fields. Use at namespace scope, in the
 // namespace of `Type`, for records whose fields are public.
 #define PLATFORM_JSON_FIELDS(Type, ...)                                                                      \
-    inline void to_json(::platform::Json& nlohmann_json_j, const Type& nlohmann_json_t) {                    \
+    inline void to_json(::platform::OrderedJson& nlohmann_json_j, const Type& nlohmann_json_t) {                    \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                             \
     }                                                                                                        \
-    inline void from_json(const ::platform::Json& nlohmann_json_j, Type& nlohmann_json_t) {                  \
+    inline void from_json(const ::platform::OrderedJson& nlohmann_json_j, Type& nlohmann_json_t) {                  \
         PLATFORM_JSON_REQUIRE_OBJECT(nlohmann_json_j, Type);                                                 \
         const Type nlohmann_json_default_obj{};                                                              \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM_WITH_DEFAULT, __VA_ARGS__))              \
@@ -82,10 +82,10 @@ bool FromJson(std::string_view text, T& out) {
 
 // The same inside the class body, for records with private fields.
 #define PLATFORM_JSON_FIELDS_INTRUSIVE(Type, ...)                                                            \
-    friend void to_json(::platform::Json& nlohmann_json_j, const Type& nlohmann_json_t) {                    \
+    friend void to_json(::platform::OrderedJson& nlohmann_json_j, const Type& nlohmann_json_t) {                    \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                             \
     }                                                                                                        \
-    friend void from_json(const ::platform::Json& nlohmann_json_j, Type& nlohmann_json_t) {                  \
+    friend void from_json(const ::platform::OrderedJson& nlohmann_json_j, Type& nlohmann_json_t) {                  \
         PLATFORM_JSON_REQUIRE_OBJECT(nlohmann_json_j, Type);                                                 \
         const Type nlohmann_json_default_obj{};                                                              \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM_WITH_DEFAULT, __VA_ARGS__))              \

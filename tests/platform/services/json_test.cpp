@@ -8,7 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/services/json.h"
 
-using platform::Json;
+using platform::OrderedJson;
 using platform::LogCapture;
 using platform::LogType;
 
@@ -48,7 +48,7 @@ private:
 using records::Pickup;
 using records::Track;
 
-TEST(Json, RecordRoundTripKeepsDeclarationOrderAndNames) {
+TEST(OrderedJson, RecordRoundTripKeepsDeclarationOrderAndNames) {
     const Track track("Désert \"run\"", 1250.5,
                       {{"zone-b", 1700000000123, true, [] {}}, {"zone-a", -1, false, nullptr}});
     const std::string text = platform::ToJson(track);
@@ -71,7 +71,7 @@ TEST(Json, RecordRoundTripKeepsDeclarationOrderAndNames) {
     EXPECT_EQ(pickup, (Pickup{"z", 0, false, nullptr}));
 }
 
-TEST(Json, MalformedTextOrWrongShapeGivesFalseAndAnErrorAndKeepsTheRecord) {
+TEST(OrderedJson, MalformedTextOrWrongShapeGivesFalseAndAnErrorAndKeepsTheRecord) {
     const char* bad[] = {
         "",
         "{\"_title\": \"x\",",
@@ -91,8 +91,8 @@ TEST(Json, MalformedTextOrWrongShapeGivesFalseAndAnErrorAndKeepsTheRecord) {
     }
 }
 
-TEST(Json, DocumentKeepsInsertionOrderAndHasBothTextForms) {
-    Json doc;
+TEST(OrderedJson, DocumentKeepsInsertionOrderAndHasBothTextForms) {
+    OrderedJson doc;
     std::string error;
     ASSERT_TRUE(platform::ParseJson(R"({"z": 1, "a": [true, 2.5, "s"], "m": {"y": null, "b": 4294967296}})", doc,
                                     &error))
@@ -104,11 +104,11 @@ TEST(Json, DocumentKeepsInsertionOrderAndHasBothTextForms) {
     EXPECT_EQ(doc.begin().key(), "a");
     EXPECT_EQ((--doc.end()).key(), "new");
 
-    Json untouched = Json::array({1});
+    OrderedJson untouched = OrderedJson::array({1});
     EXPECT_FALSE(platform::ParseJson("{\"a\":}", untouched, &error));
     EXPECT_NE(error.find("line 1, column 6"), std::string::npos) << error;
-    EXPECT_EQ(untouched, Json::array({1}));
+    EXPECT_EQ(untouched, OrderedJson::array({1}));
 
     // Bytes that are not UTF-8 do not throw on the way out.
-    EXPECT_EQ(platform::ToCompactText(Json(std::string("a\xff"))), "\"a\xEF\xBF\xBD\"");
+    EXPECT_EQ(platform::ToCompactText(OrderedJson(std::string("a\xff"))), "\"a\xEF\xBF\xBD\"");
 }

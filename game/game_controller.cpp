@@ -1,0 +1,185 @@
+#include "game/game_controller.h"
+
+#include <string>
+
+#include "framework/savedata/save_data_facade.h"
+#include "framework/startup/app_open_close_events.h"
+#include "game/camera_manager.h"
+#include "game/end_zone.h"
+#include "game/game_services.h"
+#include "game/global_defines.h"
+#include "game/haptic_manager.h"
+#include "game/level.h"
+#include "game/player.h"
+#include "platform/audio/audio_components.h"
+#include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/scene/scene.h"
+#include "platform/services/analytics.h"
+
+EVOLVE_REGISTER_COMPONENT(GameController);
+
+namespace {
+
+using QuarroEngine::SaveData::SaveDataFacade;
+
+void PlaySfx(const char* soundGroupId) {
+    if (GameServices::SoundFacadeExists()) GameServices::PlayOneShotSFX(soundGroupId);
+}
+
+}  // namespace
+
+void GameController::OnCreate() {
+    if (!_instance) _instance = this;
+
+    if (!_isAnalyticsInitialised) {
+        platform::Analytics::Initialise();
+        _isAnalyticsInitialised = true;
+    }
+
+    AppOpenCloseEvents::_pOnAppOpen().Add(this, &GameController::Load);
+    SaveDataFacade::_pOnPreSave().Add(this, &GameController::Save);
+    _listening = true;
+
+    Load();
+    EnableLevelAndSetTrackPath();
+
+    _player = platform::FindObjectOfType<Player>();
+    if (_player) _player->Initialise(_trackPath.get());
+
+    SwitchGameState(EGameState::FRONT_END);
+}
+
+void GameController::OnDestroy() {
+    // Both events outlive the scene: a listener left behind would run on a dead controller.
+    if (_listening) {
+        AppOpenCloseEvents::_pOnAppOpen().Remove(this, &GameController::Load);
+        SaveDataFacade::_pOnPreSave().Remove(this, &GameController::Save);
+        _listening = false;
+    }
+    if (_instance.get() == this) _instance = nullptr;
+}
+
+void GameController::Load() { _levelIndex = SaveDataFacade::GetInt(LEVEL_SAVE_KEY, 0); }
+
+void GameController::Save() { SaveDataFacade::SetInt(LEVEL_SAVE_KEY, _levelIndex); }
+
+void GameController::EnableLevelAndSetTrackPath() {
+    if (_useTestLevel && _testLevel) {
+        _levelIndex = -1;
+        for (std::size_t i = 0; i < _levels.size(); ++i) {
+            if (_levels[i] == _testLevel) {
+                _levelIndex = static_cast<std::int32_t>(i);
+                break;
+            }
+        }
+    }
+
+    for (std::size_t i = 0; i < _levels.size(); ++i) {
+        platform::SceneObject* root = _levels[i].get();
+        if (!root) continue;
+        const bool isActive = static_cast<std::int32_t>(i) == _levelIndex;
+        root->SetActive(isActive);
+        if (!isActive) continue;
+        _endZone = root->GetComponentInChildren<EndZone>();
+        _level = root->GetComponent<Level>();
+        if (_level) _trackPath = _level->_pTrackPath();
+    }
+
+    if (!_level) platform::Log::Error(std::string(DEBUG_LOG_PREFIX) + " Level is null!!");
+    if (!_trackPath) platform::Log::Error(std::string(DEBUG_LOG_PREFIX) + " Track Route is null!!");
+}
+
+void GameController::SwitchGameState(EGameState state) {
+    _state = state;
+
+    switch (state) {
+        case EGameState::FRONT_END: {
+            if (_trackPath && _endZone) {
+                const platform::VertexPath& path = _trackPath->path();
+                _endZone->Setup(path.GetPoint(path.NumPoints() - 1));
+            }
+            GameServices::ShowScreen(GameServices::GameScreen::FrontEnd);
+            break;
+        }
+        case EGameState::FOLLOW_PLAYER:
+            GameServices::ShowScreen(GameServices::GameScreen::Game);
+            break;
+        case EGameState::RAMP:
+            GameServices::ShowScreen(GameServices::GameScreen::PowerUp);
+            if (GameServices::SoundFacadeExists())
+                _powerUpAudioSource = GameServices::PlayOneShotSFX(GlobalDefines::AUDIOGROUP_SFX_POWER_UP);
+            break;
+        case EGameState::LAUNCH:
+            GameServices::ShowNoScreen();
+            if (_powerUpAudioSource) _powerUpAudioSource->Stop();
+            PlaySfx(GlobalDefines::AUDIOGROUP_SFX_LAUNCH);
+            break;
+        case EGameState::GAME_OVER:
+            GameServices::ShowScreen(GameServices::GameScreen::GameOver);
+            PlaySfx(GlobalDefines::AUDIOGROUP_SFX_EXPLODE);
+            CameraManager::ShakeCamera(50, 0.5f);
+            HapticManager::DoHaptic(eHapticType::FAILURE);
+            break;
+        case EGameState::GAME_WIN: {
+            StartRoutine(ShowWinScreenAfterDelay());
+            if (_endZoneConfettiPrefab && _player)
+                platform::Instantiate(*_endZoneConfettiPrefab, _player->transform().position(),
+                                      platform::Quaternion::identity());
+            HapticManager::DoHaptic(eHapticType::SUCCESS);
+            PlaySfx(GlobalDefines::AUDIOGROUP_SFX_CROWD_CHEER);
+            if (_levels.empty()) {
+                // Nothing to advance to; a modulo by zero would be undefined.
+                platform::Log::Error(std::string(DEBUG_LOG_PREFIX) + "No levels: the level index stays at 0");
+                _levelIndex = 0;
+            } else {
+                _levelIndex = (_levelIndex + 1) % static_cast<std::int32_t>(_levels.size());
+            }
+            Save();
+            break;
+        }
+    }
+
+    _OnGameStateChanged.Raise(state);
+}
+
+void GameController::OnUpdate() {
+    if (_state != EGameState::RAMP || !platform::Input::GetMouseButtonDown(0)) return;
+    ++_powerTapCount;
+    _OnPowerTap.Raise();
+    HapticManager::DoHaptic(eHapticType::MEDIUM_IMPACT);
+}
+
+platform::Routine GameController::ShowWinScreenAfterDelay() {
+    co_await platform::WaitForSeconds{2.0};
+    GameServices::ShowScreen(GameServices::GameScreen::GameWin);
+}
+
+void GameController::ReloadGameScene() {
+    if (GameServices::ReloadGameSceneBehindLoadingScreen(GAME_SCENE)) return;
+    // No screen facade: reload whatever scene is playing, replacing it at the next frame
+    // boundary so that the caller is not torn down mid-call.
+    platform::Scene* active = platform::SceneManager::GetActiveScene();
+    if (!active) {
+        platform::Log::Error(std::string(DEBUG_LOG_PREFIX) + "ReloadGameScene: no active scene to reload");
+        return;
+    }
+    platform::SceneManager::LoadScene(active->name(), platform::LoadSceneMode::Single);
+}
+
+platform::SceneObject* GameController::GetVehicle(int index) const {
+    if (!_gameData) return nullptr;
+    if (!_level) return nullptr;
+    return _gameData->GetVehicle(_level->_pEvolutionType(), index);
+}
+
+void GameController::Describe(platform::TypeBuilder<GameController>& t) {
+    t.Field("_gameData", &GameController::_gameData)
+        .Field("_endZoneConfettiPrefab", &GameController::_endZoneConfettiPrefab)
+        .Field("_levels", &GameController::_levels)
+        .Field("_useTestLevel", &GameController::_useTestLevel)
+        .Field("_testLevel", &GameController::_testLevel)
+        // Late, so that the player, vehicles, cameras and screens have subscribed to the state
+        // event before the first broadcast at creation.
+        .ExecutionOrder(EXECUTION_ORDER);
+}

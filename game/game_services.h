@@ -1,0 +1,58 @@
+#pragma once
+// The framework services the game calls that arrive after it: the sound facade, the screen
+// facade with the game's screens, and the scene loader behind the loading screen. The game
+// reaches them only through the functions below. A service joins by installing itself
+// (SetSoundService / SetScreenService) when it starts and removing itself when it goes;
+// while none is installed every call answers "not there" and the game skips it, as it skips
+// any missing collaborator. Tests install recording services to see what the game asks for.
+
+#include <string_view>
+
+#include "platform/math/math.h"
+
+namespace platform {
+class AudioSource;
+}
+
+namespace GameServices {
+
+enum class GameScreen { FrontEnd, Game, PowerUp, GameOver, GameWin, Loading };
+
+class ISoundService {
+public:
+    virtual ~ISoundService() = default;
+    // A one-shot of a sound group (no delay, no completion, no tag, default spawn
+    // behaviour); the source playing it, or null.
+    virtual platform::AudioSource* PlayOneShotSFX(std::string_view soundGroupId) = 0;
+};
+
+class IScreenService {
+public:
+    virtual ~IScreenService() = default;
+    // Shows the screen's registered instance (keeping history); false when it has not registered.
+    virtual bool ShowScreen(GameScreen screen) = 0;
+    virtual void ShowNoScreen() = 0;
+    // The game screen's floating "+1"/"-1" at a world position; false when it has not registered.
+    virtual bool ShowPickupFeedback(const platform::Vector3& worldPosition, int amount) = 0;
+    // Shows the loading screen (clearing history) and, once it is in, loads `gameScene` again.
+    virtual void ReloadGameSceneBehindLoadingScreen(std::string_view gameScene) = 0;
+};
+
+// The installed services, or null. Installing null removes one.
+void SetSoundService(ISoundService* service);
+void SetScreenService(IScreenService* service);
+
+// ---- sound facade
+bool SoundFacadeExists();
+platform::AudioSource* PlayOneShotSFX(std::string_view soundGroupId);
+
+// ---- screens
+bool ScreenFacadeExists();
+bool ShowScreen(GameScreen screen);
+// False when there is no screen facade.
+bool ShowNoScreen();
+bool ShowPickupFeedback(const platform::Vector3& worldPosition, int amount);
+// False (nothing done) when there is no screen facade.
+bool ReloadGameSceneBehindLoadingScreen(std::string_view gameScene);
+
+}  // namespace GameServices

@@ -1,0 +1,88 @@
+#pragma once
+// Vibration for the game's moments (pickups, taps, walls, game over, win), through the
+// Android vibrator service reached over the platform's Android bridge, honouring the
+// player's "vibrate" switch in the preference store. On the desktop the bridge's stand-in
+// records the calls and rumbles a connected pad. Class-wide only; main thread.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/fields.h"
+
+namespace platform {
+class JavaObject;
+}
+
+enum class eHapticType : std::int32_t {
+    SELECTION = 0,
+    SUCCESS = 1,
+    WARNING = 2,
+    FAILURE = 3,
+    LIGHT_IMPACT = 4,
+    MEDIUM_IMPACT = 5,
+    HEAVY_IMPACT = 6
+};
+EVOLVE_ENUM_NAMES(eHapticType, {"SELECTION", eHapticType::SELECTION}, {"SUCCESS", eHapticType::SUCCESS},
+                  {"WARNING", eHapticType::WARNING}, {"FAILURE", eHapticType::FAILURE},
+                  {"LIGHT_IMPACT", eHapticType::LIGHT_IMPACT}, {"MEDIUM_IMPACT", eHapticType::MEDIUM_IMPACT},
+                  {"HEAVY_IMPACT", eHapticType::HEAVY_IMPACT})
+
+class HapticManager {
+public:
+    static constexpr const char* LOG_TAG = "[HapticManager] ";
+    static constexpr bool IS_DEFAULT_ON = true;
+    static constexpr const char* VIBRATE_KEY = "vibrate";
+
+    // The one operation the game calls; nothing when vibration is switched off. Any bridge
+    // failure is swallowed: the game goes on without vibration.
+    static void DoHaptic(eHapticType type);
+
+    static bool IsActive();
+    static void SetIsActive(bool isActive);
+    static void ToggleVibrate();
+    static void DoVibrate();
+
+    static void AndroidVibrate(std::int64_t milliseconds);
+    static void AndroidVibrate(std::int64_t milliseconds, std::int32_t amplitude);
+    static void AndroidVibrate(const std::vector<std::int64_t>& pattern, std::int32_t repeat);
+    static void AndroidVibrate(const std::vector<std::int64_t>& pattern, const std::vector<std::int32_t>& amplitudes,
+                               std::int32_t repeat);
+    static void AndroidCancelVibrations();
+    static std::int32_t AndroidSDKVersion();
+
+    static bool IsAndroid() { return true; }
+    static bool IsiOS() { return false; }
+    static bool IsHapticsSupported() { return false; }
+    static void iOSSDKVersion() {}
+    // The iOS feedback generators do nothing on this platform.
+    static void InstantiateFeedbackGenerators() {}
+    static void ReleaseFeedbackGenerators() {}
+    static void SelectionHaptic() {}
+    static void SuccessHaptic() {}
+    static void WarningHaptic() {}
+    static void FailureHaptic() {}
+    static void LightImpactHaptic() {}
+    static void MediumImpactHaptic() {}
+    static void HeavyImpactHaptic() {}
+    static void iOSInitializeHaptics() {}
+    static void iOSReleaseHaptics() {}
+    static void iOSTriggerHaptics(eHapticType) {}
+
+    // The API level written in an operating-system description ("... API-29 ..." gives 29):
+    // the three characters after the first '-', blanks around the number allowed. Empty when
+    // the description carries none (the desktop's does not).
+    static std::optional<std::int32_t> ParseSDKVersion(std::string_view description);
+    // Fixes the API level instead of reading it from the operating system: for platforms
+    // whose description carries none (the desktop, to rumble its pad) and for tests.
+    static void SetSDKVersion(std::int32_t level);
+
+    // Forgets the class-wide state (the bridge objects and the cached API level), so the
+    // next use initialises again: for tests that swap the bridge.
+    static void ResetForTests();
+
+private:
+    static void VibrationEffectClassInitialization();
+};

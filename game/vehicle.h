@@ -1,0 +1,45 @@
+#pragma once
+// The component on every vehicle template: tags the vehicle for the track objects, gives it
+// a trigger box and a slightly smaller solid box, turns its wheels, bends its body with the
+// steering and lights its ramp effects tier by tier as the power gauge fills.
+
+#include <vector>
+
+#include "platform/data/fields.h"
+#include "platform/math/math.h"
+#include "platform/scene/component.h"
+#include "platform/scene/scene_object.h"
+
+namespace platform {
+class BendDeformer;
+class Transform;
+}  // namespace platform
+
+class Vehicle : public platform::Component {
+public:
+    static constexpr const char* DEBUG_LOG_PREFIX = "[Vehicle] ";
+    static constexpr float WHEEL_SPEED = 400;
+    static constexpr float MAX_BEND_ANGLE = 50;
+    static constexpr float BEND_FACTOR = 10;
+    static constexpr float BEND_REBOUND = 5;
+    static constexpr float INPUT_THRESHOLD = 0.5f;
+
+    // Linear from _scale.x to _scale.y by `step` clamped to 0..1.
+    float GetScale(float step) const;
+    // Switches every ramp effect off.
+    void RemoveAllPfxs();
+
+    void OnCreate() override;
+    void OnUpdate() override;
+    void OnDestroy() override;
+
+    static void Describe(platform::TypeBuilder<Vehicle>& t);
+
+    platform::Vector2 _scale{1, 1.5f};
+    std::vector<platform::Ref<platform::Transform>> _wheels = std::vector<platform::Ref<platform::Transform>>(4);
+    std::vector<platform::Ref<platform::SceneObject>> _rampPfxs;
+    std::vector<platform::Ref<platform::BendDeformer>> _bends;
+
+private:
+    void OnPowerTap();
+};

@@ -1,0 +1,143 @@
+// Roads authored as a path + width + thickness: the mesh a scene load builds, where it lies,
+// its markings, and a road without a path.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/core/log.h"
+#include "platform/path/road_mesh.h"
+#include "platform/path/track_path.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene/scene.h"
+#include "support/engine_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+// Reads the mesh of its object's filter when enabled, as a road collider does; listed
+// before the road on its object, so only the road's early build gives it a mesh.
+class MeshReader : public Component {
+public:
+    static inline int vertices = -1;
+    void OnEnable() override {
+        auto* f = GetComponent<MeshFilter>();
+        vertices = f && f->sharedMesh() ? f->sharedMesh()->vertexCount() : 0;
+    }
+    static void Describe(TypeBuilder<MeshReader>&) {}
+};
+EVOLVE_REGISTER_COMPONENT(MeshReader);
+
+class RoadMeshes : public testsupport::EngineTest {
+protected:
+    SceneObject* Root(const std::string& name) {
+        for (SceneObject* o : SceneManager::GetActiveScene()->rootObjects())
+            if (o->name() == name) return o;
+        return nullptr;
+    }
+    static Bounds BoundsOf(const Mesh& m, const Transform& t) {
+        Bounds b(t.TransformPoint(m.vertices()[0]), Vector3());
+        for (const Vector3& v : m.vertices()) b.Encapsulate(t.TransformPoint(v));
+        return b;
+    }
+};
+
+TEST_F(RoadMeshes, ASceneLoadBuildsTheRoadAlongItsOwnPathBeforeOthersReadIt) {
+    WriteAsset("scenes/Road.json", R"({"objects": [
+        {"name": "Road", "position": [5, 2, 0], "components": [
+            {"type": "MeshReader"},
+            {"type": "TrackPath", "_spacing": 1, "_anchors": [[0, 0, 0], [0, 0, 20], [10, 4, 60], [0, 0, 100], [0, 0, 120]]},
+            {"type": "RoadMesh", "_width": 20, "_thickness": 2},
+            {"type": "MeshFilter"},
+            {"type": "MeshRenderer", "_materials": [null]}]}
+    ]})");
+    MeshReader::vertices = -1;
+    LogCapture log;
+    ASSERT_NE(SceneManager::LoadSceneImmediate("Road"), nullptr);
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+    SceneObject* road = Root("Road");
+    ASSERT_NE(road, nullptr);
+    auto* rm = road->GetComponent<RoadMesh>();
+    auto* track = road->GetComponent<TrackPath>();
+    ASSERT_NE(rm->mesh(), nullptr);
+    EXPECT_EQ(road->GetComponent<MeshFilter>()->sharedMesh(), rm->mesh());
+    EXPECT_EQ(road->GetComponent<MeshRenderer>()->mesh(), rm->mesh());
+
+    // A solid slab: eight vertices per path vertex and two end caps; one sub-mesh.
+    const int rings = track->path().NumPoints();
+    EXPECT_GT(rings, 100);
+    EXPECT_EQ(rm->mesh()->vertexCount(), 8 * rings + 8);
+    EXPECT_EQ(rm->mesh()->subMeshCount(), 1);
+    EXPECT_EQ(MeshReader::vertices, rm->mesh()->vertexCount());
+
+    // The slab follows the path in the world: from z 0 to 120, bulging towards +x, its
+    // top at the path and its bottom two units lower.
+    const Bounds b = BoundsOf(*rm->mesh(), road->transform());
+    EXPECT_NEAR(b.min().z, 0.0f, 0.5f);
+    EXPECT_NEAR(b.max().z, 120.0f, 0.5f);
+    EXPECT_NEAR(b.min().x, 5.0f - 10.0f, 0.5f);
+    EXPECT_GT(b.max().x, 5.0f + 10.0f + 5.0f);
+    EXPECT_GT(b.max().y, 2.0f + 3.0f);
+    EXPECT_NEAR(b.min().y, 2.0f - 2.0f, 0.5f);
+    for (int i = 0; i < rings; i += 25) {
+        // Top edges of ring i straddle the path point, the road's width apart.
+        const Vector3 left = road->transform().TransformPoint(rm->mesh()->vertices()[static_cast<std::size_t>(8 * i)]);
+        const Vector3 right = road->transform().TransformPoint(rm->mesh()->vertices()[static_cast<std::size_t>(8 * i + 1)]);
+        EXPECT_LT(Vector3::Distance((left + right) * 0.5f, track->path().GetPoint(i)), 1e-3f);
+        EXPECT_NEAR(Vector3::Distance(left, right), 20.0f, 1e-3f);
+    }
+}
+
+TEST_F(RoadMeshes, APathOnAnotherObjectIsBroughtIntoTheRoadsFrameWithMarkings) {
+    WriteAsset("scenes/Road.json", R"({"objects": [
+        {"name": "Track", "id": "t", "position": [0, 0, 100], "rotation": [0, 90, 0],
+         "components": [{"type": "TrackPath", "_spacing": 2, "_anchors": [[0, 0, 0], [0, 0, 200]]}]},
+        {"name": "Road", "position": [-50, 10, 0], "components": [
+            {"type": "RoadMesh", "_trackPath": {"ref": "t"}, "_width": 30, "_thickness": 1,
+             "_edgeWidth": 1, "_dashLength": 5, "_dashGap": 15}]}
+    ]})");
+    ASSERT_NE(SceneManager::LoadSceneImmediate("Road"), nullptr);
+    SceneObject* road = Root("Road");
+    auto* rm = road->GetComponent<RoadMesh>();
+    ASSERT_NE(road->GetComponent<MeshFilter>(), nullptr);  // added when missing
+    ASSERT_NE(rm->mesh(), nullptr);
+    // Turned a quarter to the right, the track runs along world +x from (0, 0, 100).
+    const Bounds b = BoundsOf(*rm->mesh(), road->transform());
+    EXPECT_NEAR(b.min().x, 0.0f, 1e-2f);
+    EXPECT_NEAR(b.max().x, 200.0f, 1e-2f);
+    EXPECT_NEAR(b.min().z, 100.0f - 15.0f, 1e-2f);
+    EXPECT_NEAR(b.max().z, 100.0f + 15.0f, 1e-2f);
+    EXPECT_NEAR(b.max().y, 0.05f, 1e-3f);  // the markings' lift
+    EXPECT_NEAR(b.min().y, -1.0f, 1e-3f);
+
+    // 100 spans of 2 units: two edge stripes per span; a 5-unit dash every 20 units
+    // covers the spans starting at 0, 2 and 4 of every 20.
+    ASSERT_EQ(rm->mesh()->subMeshCount(), 3);
+    EXPECT_EQ(rm->mesh()->triangleCount(1), 2 * 2 * 100);
+    EXPECT_EQ(rm->mesh()->triangleCount(2), 2 * 30);
+    for (std::uint32_t i : rm->mesh()->GetIndices(1)) {
+        // Stripes lie within a unit of either edge.
+        const Vector3 p = road->transform().TransformPoint(rm->mesh()->vertices()[i]);
+        EXPECT_GE(std::abs(p.z - 100.0f), 14.0f - 1e-3f);
+    }
+}
+
+TEST_F(RoadMeshes, NoPathLogsAnErrorAndBuildsNothing) {
+    WriteAsset("scenes/Road.json", R"({"objects": [
+        {"name": "Lonely", "components": [{"type": "RoadMesh"}, {"type": "MeshFilter"}]},
+        {"name": "Short", "components": [{"type": "TrackPath", "_anchors": [[0, 0, 0]]}, {"type": "RoadMesh"}]}
+    ]})");
+    LogCapture log;
+    ASSERT_NE(SceneManager::LoadSceneImmediate("Road"), nullptr);
+    EXPECT_TRUE(log.Contains(LogType::Error, "[RoadMesh:Lonely] no TrackPath"));
+    EXPECT_TRUE(log.Contains(LogType::Error, "[RoadMesh:Short] the road along 'Short' could not be built"));
+    for (const char* name : {"Lonely", "Short"}) {
+        SceneObject* o = Root(name);
+        EXPECT_EQ(o->GetComponent<RoadMesh>()->mesh(), nullptr) << name;
+        EXPECT_EQ(o->GetComponent<MeshFilter>()->sharedMesh(), nullptr) << name;
+    }
+    Frames(2);  // the frame goes on
+}
+
+}  // namespace
