@@ -6,6 +6,8 @@
 #include "app/runner.h"
 
 int main(int argc, char** argv) {
+    // Progress lines show up as they happen, also through a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<std::string> args(argv + 1, argv + argc);
     for (const auto& a : args) {
         if (a == "--help" || a == "-h") {

@@ -14,6 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/savedata/save_data_facade.h"
+#include "game/autoplay/autoplay.h"
+#include "game/game_controller.h"
 #include "platform/app/app_events.h"
 #include "platform/audio/audio_device.h"
 #include "platform/core/alloc_stats.h"
@@ -220,6 +223,20 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     }
     std::vector<float> mixBuffer;
 
+    // The player exists before the scene, so that it hears the first state of the first run.
+    const Autoplay::EMode mode = options.autoplay == AutoplayMode::Good       ? Autoplay::EMode::GOOD
+                                 : options.autoplay == AutoplayMode::Reckless ? Autoplay::EMode::RECKLESS
+                                                                              : Autoplay::EMode::WATCH;
+    Autoplay autoplay(mode);
+    autoplay._OnStateChange.Add([](const Autoplay::StateChange& change) {
+        std::printf("level=%d state=%s taps=%d vehicle=%d\n", change._level, EnumName(change._state).c_str(),
+                    change._taps, change._vehicle);
+    });
+    autoplay._OnRunFinished.Add([](const Autoplay::RunResult& run) {
+        std::printf("level=%d result=%s reward=%d run_s=%.1f\n", run._level, run._won ? "win" : "loss", run._reward,
+                    run._runSeconds);
+    });
+
     const std::string mainScene = project["mainScene"].get<std::string>();
     {
         // A run that cannot start says why in one line, naming the file.
@@ -258,21 +275,32 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
         if (!window) std::printf("no window could be opened: running without rendering\n");
     }
 
-    // Until a game reports the end of its runs, a run is a fixed stretch of frames; an
-    // interactive session without --runs lasts until the window is closed.
+    // With the built-in player a session lasts until it has finished --runs runs; a window
+    // without --runs stays open until it is closed. A headless run without the player has
+    // nobody to play, so it only shows that the game starts: a short stretch of frames.
     const bool interactive = window && !headless && options.runs == 0 && options.frames == 0;
-    const int runs = options.runs > 0 ? options.runs : 1;
-    const std::int64_t framesPerRun = 60;
-    const std::int64_t totalFrames =
-        interactive ? std::numeric_limits<std::int64_t>::max() : options.frames > 0 ? options.frames : runs * framesPerRun;
+    const bool playing = mode != Autoplay::EMode::WATCH;
+    const int runs = options.runs > 0 ? options.runs : (playing && !interactive ? 1 : 0);
+    const double nominalDt = options.fixedDt > 0 ? options.fixedDt : 1.0 / 60.0;
+    // Every run ends by itself within its give-up time, plus the front end and the result.
+    const Autoplay::Settings settings;
+    const double runBound = settings._stuckSeconds + settings._frontEndPause + settings._resultPause + 30.0;
+    std::int64_t totalFrames = std::numeric_limits<std::int64_t>::max();
+    if (options.frames > 0) totalFrames = options.frames;
+    else if (!interactive && playing) totalFrames = static_cast<std::int64_t>(runs * runBound / nominalDt) + 1;
+    else if (!interactive && headless) totalFrames = std::max(runs, 1) * 60;
+    if (headless && !playing && options.frames == 0)
+        std::printf("nobody plays a headless run without --autoplay: stopping after %lld frames\n",
+                    static_cast<long long>(totalFrames));
     bool screenshotTaken = options.screenshotFile.empty();
     auto lastFrame = std::chrono::steady_clock::now();
 
     std::vector<FrameSample> samples;
-    if (options.stats) samples.reserve(static_cast<std::size_t>(totalFrames));
+    if (options.stats) samples.reserve(static_cast<std::size_t>(std::min<std::int64_t>(totalFrames, 1 << 20)));
     double simulated = 0;
     std::int64_t frames = 0;
     for (; frames < totalFrames && !Engine::quitRequested(); ++frames) {
+        if (runs > 0 && autoplay._pRunsFinished() >= runs) break;
         const auto start = std::chrono::steady_clock::now();
         // Headless runs simulate 60 frames a second as fast as they can; a window runs on
         // the clock.
@@ -286,6 +314,9 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
             screenshotTaken = true;
         }
         const std::uint64_t allocsBefore = AllocStats::Count();
+        // The last run of the session ends on its result: no replay behind it.
+        autoplay._pReplay(runs == 0 || autoplay._pRunsFinished() + 1 < runs);
+        autoplay.Update();
         Engine::Step(dt);
         if (loopbackAudio && audio::AudioDevice::Instance().isOpen()) {
             const int mixFrames = static_cast<int>(dt * audio::AudioDevice::Instance().frequency() + 0.5);
@@ -303,6 +334,8 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
         screenshotTaken = true;
     }
     AppEvents::DeliverQuitNow();
+    // The level the next session starts on, as saved.
+    const int savedLevel = QuarroEngine::SaveData::SaveDataFacade::GetInt(GameController::LEVEL_SAVE_KEY, 0) + 1;
     Engine::Reset();
     Gui::Shutdown();
     Window::Close();
@@ -310,8 +343,9 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     if (!options.screenshotFile.empty() && window)
         std::printf("screenshot %s\n", options.screenshotFile.c_str());
 
-    std::printf("runs=%d wins=0 losses=0 level=1 gems=0 frames=%lld sim_s=%.1f", runs, static_cast<long long>(frames),
-                simulated);
+    std::printf("runs=%d wins=%d losses=%d level=%d gems=%lld frames=%lld sim_s=%.1f", autoplay._pRunsFinished(),
+                autoplay._pWins(), autoplay._pLosses(), savedLevel, static_cast<long long>(autoplay._pRewardsWon()),
+                static_cast<long long>(frames), simulated);
     if (options.stats) {
         std::vector<double> ms, allocs;
         // The first frames load and warm caches; steady state is what the figures are for.

@@ -81,7 +81,7 @@ void GameController::EnableLevelAndSetTrackPath() {
         const bool isActive = static_cast<std::int32_t>(i) == _levelIndex;
         root->SetActive(isActive);
         if (!isActive) continue;
-        _endZone = root->GetComponentInChildren<EndZone>();
+        _endZone = root->GetComponentInChildren<EndZone>(true);
         _level = root->GetComponent<Level>();
         if (_level) _trackPath = _level->_pTrackPath();
     }
@@ -97,7 +97,12 @@ void GameController::SwitchGameState(EGameState state) {
         case EGameState::FRONT_END: {
             if (_trackPath && _endZone) {
                 const platform::VertexPath& path = _trackPath->path();
-                _endZone->Setup(path.GetPoint(path.NumPoints() - 1));
+                if (path.NumPoints() > 0) {
+                    _endZone->Setup(path.GetPoint(path.NumPoints() - 1));
+                } else {
+                    platform::Log::Error(std::string(DEBUG_LOG_PREFIX) +
+                                         "The track path has no points: the end zone stays where it is");
+                }
             }
             GameServices::ShowScreen(GameServices::GameScreen::FrontEnd);
             break;

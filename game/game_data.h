@@ -5,7 +5,7 @@
 // As data (assets/data/GameData.json):
 //   {"type": "GameData", "_baseRampPower": 60, "_tapMultiplier": 0.1, "_numTapsForGaugeMax": 20,
 //    "_evolvePoints": [0, 10, 25],
-//    "_evolutionGroups": [{"_type": "MAN", "_vehicles": [{"asset": "templates/vehicles/Man0.json"}, ...]}]}
+//    "_evolutionGroups": [{"_type": "MAN", "_vehicles": [{"asset": "templates/vehicles/MAN_0.json"}, ...]}]}
 
 #include <cstdint>
 #include <vector>

@@ -237,7 +237,13 @@ std::int32_t HapticManager::AndroidSDKVersion() {
     if (s.sdkVersion == -1) {
         if (s.sdkVersionUnreadable) throw std::runtime_error("no Android API level in the operating-system description");
         const std::string description = AndroidBridge::OperatingSystemDescription();
-        const std::optional<std::int32_t> level = ParseSDKVersion(description);
+        std::optional<std::int32_t> level = ParseSDKVersion(description);
+#if !defined(__ANDROID__)
+        // Off the phone the bridge is the desktop stand-in, which models a current phone
+        // (effects with amplitudes, rumbled on a pad); the host's own description names
+        // no API level.
+        if (!level) level = DESKTOP_SDK_VERSION;
+#endif
         if (!level) {
             s.sdkVersionUnreadable = true;
             throw std::runtime_error("no Android API level in the operating-system description \"" + description + "\"");

@@ -35,6 +35,8 @@ public:
     static constexpr const char* LOG_TAG = "[HapticManager] ";
     static constexpr bool IS_DEFAULT_ON = true;
     static constexpr const char* VIBRATE_KEY = "vibrate";
+    // The API level assumed off Android, where the bridge's desktop stand-in answers.
+    static constexpr std::int32_t DESKTOP_SDK_VERSION = 34;
 
     // The one operation the game calls; nothing when vibration is switched off. Any bridge
     // failure is swallowed: the game goes on without vibration.
@@ -73,10 +75,9 @@ public:
 
     // The API level written in an operating-system description ("... API-29 ..." gives 29):
     // the three characters after the first '-', blanks around the number allowed. Empty when
-    // the description carries none (the desktop's does not).
+    // the description carries none (the desktop's does not: there DESKTOP_SDK_VERSION is used).
     static std::optional<std::int32_t> ParseSDKVersion(std::string_view description);
-    // Fixes the API level instead of reading it from the operating system: for platforms
-    // whose description carries none (the desktop, to rumble its pad) and for tests.
+    // Fixes the API level instead of reading it from the operating system (tests).
     static void SetSDKVersion(std::int32_t level);
 
     // Forgets the class-wide state (the bridge objects and the cached API level), so the

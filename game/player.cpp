@@ -116,8 +116,10 @@ float Player::_pDeltaTouchX() const { return _playerInput ? PlayerInput::_pDelta
 
 float Player::_pNormalisedEvolutionProgress() const {
     if (_pIsMaxEvolved()) return 1.0f;
-    return static_cast<float>(_numEvolvePoints - _previousPointsToEvolve) /
-           static_cast<float>(_numOfPointsForEvolve - _previousPointsToEvolve);
+    const std::int32_t band = _numOfPointsForEvolve - _previousPointsToEvolve;
+    // Thresholds that do not rise (or a last vehicle below index 2) leave no band to fill.
+    if (band <= 0) return 1.0f;
+    return static_cast<float>(_numEvolvePoints - _previousPointsToEvolve) / static_cast<float>(band);
 }
 
 float Player::_pNormalisedPathProgress() const {

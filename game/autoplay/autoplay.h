@@ -110,7 +110,7 @@ private:
     void PlayRamp(double now);
     void PlayResult(double now);
 
-    float ChooseLine(const Player& player, float offset, float vehicleHalfWidth);
+    float ChooseLine(const Player& player, float offset, float vehicleHalfWidth, float frameSeconds);
     float VehicleHalfWidth(const Player& player) const;
 
     void Press(platform::Vector2 position);
@@ -156,7 +156,9 @@ private:
     float _lastOffset = 0;
     bool _hasLastOffset = false;
     float _gain = 0.05f;      // world units per frame per pixel per frame
+    float _initialGain = 0.05f;
     float _lastPixels = 0;
+    float _lastMotion = 0;
     float _filteredPixels = 0;
     float _filteredMotion = 0;
 

@@ -130,9 +130,10 @@ void BendDeformer::Rebend() {
         _warned = true;
     }
 
-    // The mesh takes its arrays by value, so each bend builds fresh ones (moved in).
-    std::vector<Vector3> vertices(in);
-    std::vector<Vector3> normals(inNormals);
+    std::vector<Vector3>& vertices = _bentVertices;
+    std::vector<Vector3>& normals = _bentNormals;
+    vertices.assign(in.begin(), in.end());
+    normals.assign(inNormals.begin(), inNormals.end());
     if (!straight) {
         const Vector3 along = Unit(_alongAxis);
         // The side the bend turns towards: `along` turned a quarter about the bend axis.
@@ -172,8 +173,8 @@ void BendDeformer::Rebend() {
             }
         }
     }
-    _copy->vertices(std::move(vertices));
-    if (!normals.empty()) _copy->normals(std::move(normals));
+    _copy->SwapVertices(vertices);
+    if (!normals.empty()) _copy->SwapNormals(normals);
 }
 
 }  // namespace platform

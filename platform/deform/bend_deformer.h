@@ -78,6 +78,10 @@ private:
     float _appliedAngle = 0;
     bool _dirty = true;
     bool _warned = false;
+    // Each bend is written here and swapped into the copy, whose old arrays come back for
+    // the next bend: re-bending every frame allocates nothing.
+    std::vector<Vector3> _bentVertices;
+    std::vector<Vector3> _bentNormals;
 };
 
 }  // namespace platform

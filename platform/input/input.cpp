@@ -16,6 +16,7 @@
 #include "platform/engine/time.h"
 #include "platform/input/input_event.h"
 #include "platform/render/gl.h"
+#include "platform/services/android_bridge.h"
 #include "platform/window/window.h"
 
 namespace platform {
@@ -584,8 +585,17 @@ void Input::AttachToWindow(Window& window) {
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
             Log::Warning(std::string("No game controller support: ") + SDL_GetError());
     }
-    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
         for (int i = 0; i < SDL_NumJoysticks(); ++i) OpenController(i);
+        // The desktop has no vibrator: the Android bridge's stand-in rumbles the pad in use
+        // (whichever is connected when a vibration comes; none, nothing happens).
+        AndroidBridge::SetRumbleSink([](float strength, int durationMs) {
+            SDL_GameController* pad = S().controller;
+            if (pad == nullptr) return;
+            const auto motor = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 0xFFFF);
+            SDL_GameControllerRumble(pad, motor, motor, static_cast<Uint32>(std::max(durationMs, 0)));
+        });
+    }
 }
 
 void Input::HandleSdlEvent(const SDL_Event& e) {

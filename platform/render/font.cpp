@@ -231,7 +231,7 @@ Font::Atlas* Font::AtlasFor(float size) {
             }
         }
         atlas->texture->SetPixelData(rgba);
-        atlas->texture->wrapMode(WrapMode::Clamp);
+        atlas->texture->wrapMode(TextureWrapMode::Clamp);
         at = 0;
         const float inv = 1.0f / static_cast<float>(side);
         for (const Range& r : kRanges) {

@@ -266,6 +266,15 @@ void Mesh::normals(std::vector<Vector3> value) {
     _normals = std::move(value);
     Invalidate();
 }
+void Mesh::SwapVertices(std::vector<Vector3>& other) {
+    _vertices.swap(other);
+    RecalculateBounds();
+    Invalidate();
+}
+void Mesh::SwapNormals(std::vector<Vector3>& other) {
+    _normals.swap(other);
+    Invalidate();
+}
 void Mesh::uv(std::vector<Vector2> value) {
     _uv = std::move(value);
     Invalidate();

@@ -38,6 +38,10 @@ public:
     void uv(std::vector<Vector2> value);
     const std::vector<Color>& colors() const { return _colors; }
     void colors(std::vector<Color> value);
+    // Exchange the positions (recalculating the bounds) or the normals with `other`, so that
+    // a mesh rewritten every frame can recycle its previous array instead of allocating.
+    void SwapVertices(std::vector<Vector3>& other);
+    void SwapNormals(std::vector<Vector3>& other);
 
     // Every triangle of every sub-mesh, three indices each.
     const std::vector<std::uint32_t>& indices() const { return _indices; }

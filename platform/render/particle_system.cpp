@@ -86,7 +86,7 @@ Material* ParticleSystem::DefaultMaterial() {
                 dot->SetPixel(x, y, Color(1, 1, 1, std::sqrt(a)));
             }
         }
-        dot->wrapMode(WrapMode::Clamp);
+        dot->wrapMode(TextureWrapMode::Clamp);
         material = std::make_unique<Material>("Particle");
         material->name("Default-Particle");
         material->mainTexture(dot.get());

@@ -10,7 +10,7 @@ namespace platform {
 RenderTexture::RenderTexture(int w, int h, RenderTextureDepth depth) : _depth(depth) {
     _width = std::clamp(w, 1, 8192);
     _height = std::clamp(h, 1, 8192);
-    _wrap = WrapMode::Clamp;
+    _wrap = TextureWrapMode::Clamp;
     name("RenderTexture");
 }
 

@@ -17,7 +17,7 @@ void Texture::filterMode(FilterMode mode) {
     _samplerDirty = true;
 }
 
-void Texture::wrapMode(WrapMode mode) {
+void Texture::wrapMode(TextureWrapMode mode) {
     _wrap = mode;
     _samplerDirty = true;
 }
@@ -168,7 +168,7 @@ unsigned Texture2D::glName() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                         point ? GL_NEAREST : (_mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR));
-        const GLint wrap = _wrap == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        const GLint wrap = _wrap == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         _samplerDirty = false;

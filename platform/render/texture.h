@@ -15,7 +15,7 @@
 namespace platform {
 
 enum class FilterMode { Point, Bilinear };
-enum class WrapMode { Repeat, Clamp };
+enum class TextureWrapMode { Repeat, Clamp };
 
 // Base of everything a shader can sample.
 class Texture : public Object {
@@ -24,8 +24,8 @@ public:
     int height() const { return _height; }
     FilterMode filterMode() const { return _filter; }
     void filterMode(FilterMode mode);
-    WrapMode wrapMode() const { return _wrap; }
-    void wrapMode(WrapMode mode);
+    TextureWrapMode wrapMode() const { return _wrap; }
+    void wrapMode(TextureWrapMode mode);
 
     // The GL texture name, uploading first if needed (0 without a GL context).
     virtual unsigned glName() = 0;
@@ -34,7 +34,7 @@ protected:
     int _width = 0;
     int _height = 0;
     FilterMode _filter = FilterMode::Bilinear;
-    WrapMode _wrap = WrapMode::Repeat;
+    TextureWrapMode _wrap = TextureWrapMode::Repeat;
     bool _samplerDirty = true;
 };
 

@@ -232,6 +232,8 @@ TEST_F(HapticManagerTest, BridgeFailuresAreSwallowedAndLoggedOnce) {
         EXPECT_EQ(vibrates, 3);  // each haptic still tries
     }
     {
+        // The first phone's vibrator did run before it failed: only this phone's rumbles count.
+        _rumbles.clear();
         auto& bridge = UseBridge(std::make_unique<NoVibratorBridge>());
         HapticManager::SetSDKVersion(24);
         platform::LogCapture log;
@@ -243,17 +245,23 @@ TEST_F(HapticManagerTest, BridgeFailuresAreSwallowedAndLoggedOnce) {
     }
 }
 
-TEST_F(HapticManagerTest, UnreadableApiLevelIsSwallowed) {
-    // Whatever this machine's description says, a haptic never escapes with an error;
-    // on the desktop (no "API-" in the description) it simply does not vibrate.
-    platform::LogCapture log;
-    EXPECT_NO_THROW(HapticManager::DoHaptic(eHapticType::HEAVY_IMPACT));
-    EXPECT_NO_THROW(HapticManager::DoHaptic(eHapticType::HEAVY_IMPACT));
-    EXPECT_LE(log.Count(platform::LogType::Warning), 1);
-    if (!HapticManager::ParseSDKVersion(AndroidBridge::OperatingSystemDescription())) {
-        EXPECT_EQ(log.Count(platform::LogType::Warning), 1);
-        EXPECT_THROW(HapticManager::AndroidSDKVersion(), std::runtime_error);
+TEST_F(HapticManagerTest, OnTheDesktopTheStandInsLevelRumblesThePad) {
+    // The host's description names no API level: the desktop stand-in's level is used, so
+    // a haptic reaches the pad with its amplitude instead of failing on the parse.
+    if (HapticManager::ParseSDKVersion(AndroidBridge::OperatingSystemDescription())) {
+        GTEST_SKIP() << "this host's description carries an API level";
     }
+    platform::LogCapture log;
+    HapticManager::DoHaptic(eHapticType::HEAVY_IMPACT);
+    EXPECT_EQ(HapticManager::AndroidSDKVersion(), HapticManager::DESKTOP_SDK_VERSION);
+    EXPECT_EQ(log.Count(platform::LogType::Warning), 0);
+    const auto vib = VibrationCalls();
+    ASSERT_EQ(vib.size(), 2u);
+    EXPECT_EQ(vib[0].member, "createOneShot");
+    EXPECT_EQ(vib[0].args, (JavaArgs{std::int64_t{80}, std::int32_t{255}}));
+    ASSERT_EQ(_rumbles.size(), 1u);
+    EXPECT_FLOAT_EQ(_rumbles[0].strength, 1.0f);
+    EXPECT_EQ(_rumbles[0].ms, 80);
 }
 
 TEST(HapticManagerSdkVersion, ReadsTheThreeCharactersAfterTheFirstDash) {

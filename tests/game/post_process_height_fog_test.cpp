@@ -2,6 +2,7 @@
 // what it does to the drawn image (low and far turns to fog, near or high stays clear).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -31,11 +32,25 @@ TEST_F(HeightFogTest, InverseViewProjectionTakesClipPointsBackToTheWorld) {
         Graphics::GetGPUProjectionMatrix(camera->projectionMatrix(), true) * camera->worldToCameraMatrix();
     const Matrix4x4 inverse = PostProcessHeightFog::InverseViewProjection(*camera);
     for (Vector3 world : {Vector3(0, 0, 0), Vector3(50, -10, 400), Vector3(-300, 5, 2000)}) {
+        SCOPED_TRACE(world.z);
         const Vector3 clip = viewProjection.MultiplyPoint(world);
         const Vector3 back = inverse.MultiplyPoint(clip);
-        EXPECT_NEAR(back.x, world.x, 0.05f);
-        EXPECT_NEAR(back.y, world.y, 0.05f);
-        EXPECT_NEAR(back.z, world.z, 0.05f);
+        // A float depth loses precision with the square of the distance (near plane 0.5,
+        // 2000 units out: a few tenths of a unit along the view), so the tolerance grows
+        // with the distance; a wrong matrix misses by tens or hundreds of units.
+        const float tolerance = 0.05f + 5e-4f * Vector3::Distance(world, camera->transform().position());
+        EXPECT_NEAR(back.x, world.x, tolerance);
+        EXPECT_NEAR(back.y, world.y, tolerance);
+        EXPECT_NEAR(back.z, world.z, tolerance);
+    }
+    // Also the corners of the view at the near and far planes, where the fog shader reads.
+    for (Vector3 clip : {Vector3(-1, -1, -1), Vector3(1, 1, -1), Vector3(-1, 1, 1), Vector3(1, -1, 1)}) {
+        const Vector3 world = inverse.MultiplyPoint(clip);
+        const Vector3 local = camera->transform().InverseTransformPoint(world);
+        const float depth = clip.z < 0 ? camera->nearClipPlane : camera->farClipPlane;
+        EXPECT_NEAR(local.z, depth, depth * 1e-3f);
+        const float halfHeight = depth * std::tan(camera->fieldOfView * 0.5f * Mathf::Deg2Rad);
+        EXPECT_NEAR(local.y, clip.y * halfHeight, depth * 1e-3f);
     }
 }
 

@@ -49,7 +49,7 @@ RAMP_STRAIGHT = 70.0
 RAMP_RUN_IN = 10.0
 # End zone: the landing plateau and the blocks lie this far below the end of the track.
 END_ZONE_DROP = 20.0
-LANDING_WIDTH = 48.0
+LANDING_WIDTH = 40.0
 BLOCK_WIDTH = 40.0
 BLOCK_DEPTH = 100.0
 BLOCK_COUNT = 10
@@ -280,8 +280,9 @@ def solid_box_extent(root):
 
 LEVELS = [
     {"type": "MAN", "name": "Meadow", "seed": 11, "difficulty": 0.0,
-     "moves": [("S", 140, 0), ("T", 35, 220, 12), ("S", 120, 0), ("T", -35, 220, -6), ("J", 150, 14),
-               ("S", 130, 10), ("T", -30, 200, 0), ("T", 30, 200, -12), ("S", 180, 0)],
+     "moves": [("S", 200, 0), ("T", 35, 220, 12), ("S", 120, 0), ("T", -35, 220, -6), ("J", 150, 14),
+               ("S", 130, 10), ("T", -30, 200, 0), ("T", 30, 200, -12), ("T", 25, 200, 0), ("T", -25, 200, 0),
+               ("S", 180, 0)],
      "palette": {"road": "#5B6378", "edge": "#FFFFFF", "dash": "#FFD23F", "ground": "#7BC96F",
                  "ramp": "#FF8C42", "support": "#C9B79C", "decorA": "#3E8E41", "decorB": "#8D6E63",
                  "skyTop": "#5AB8F5", "skyBottom": "#DDF3FF", "fog": "#CFEAFF", "ambient": [0.56, 0.6, 0.68, 1]},
@@ -303,9 +304,9 @@ LEVELS = [
                  "skyTop": "#6CA6D9", "skyBottom": "#F6E7D8", "fog": "#EEDCC8", "ambient": [0.6, 0.56, 0.52, 1]},
      "decor": "trees"},
     {"type": "CAR", "name": "Neon City", "seed": 41, "difficulty": 0.45,
-     "moves": [("S", 140, 0), ("T", -60, 260, 0), ("S", 100, 14), ("T", 60, 240, 0), ("J", 170, 18),
-               ("S", 110, -14), ("T", 40, 220, 0), ("T", -40, 220, 10), ("S", 120, 0), ("T", -30, 200, -10),
-               ("T", 30, 180, 0), ("S", 160, 0)],
+     "moves": [("S", 100, 0), ("T", -60, 200, 0), ("S", 100, 14), ("T", 60, 200, 0), ("J", 170, 18),
+               ("S", 80, -14), ("T", 40, 160, 0), ("T", -40, 160, 10), ("T", -30, 150, -10),
+               ("T", 30, 140, 0), ("S", 120, 0)],
      "palette": {"road": "#2B2D42", "edge": "#00F5D4", "dash": "#F15BB5", "ground": "#3A3D5C",
                  "ramp": "#F15BB5", "support": "#5A5F86", "decorA": "#9B5DE5", "decorB": "#00BBF9",
                  "skyTop": "#2E2A6E", "skyBottom": "#C38FE0", "fog": "#8C72C7", "ambient": [0.5, 0.48, 0.62, 1]},
@@ -319,25 +320,25 @@ LEVELS = [
                  "skyTop": "#7FB3E6", "skyBottom": "#E6EEF7", "fog": "#D4E0EC", "ambient": [0.58, 0.6, 0.64, 1]},
      "decor": "crates"},
     {"type": "COP_CAR", "name": "Sunset Boulevard", "seed": 67, "difficulty": 0.7,
-     "moves": [("S", 130, 0), ("T", -45, 220, 12), ("T", 45, 220, 0), ("S", 110, -12), ("J", 170, 18),
-               ("T", 60, 260, 0), ("S", 100, 14), ("T", -60, 260, 0), ("J", 150, 14), ("S", 100, -14),
-               ("T", 25, 160, 0), ("T", -25, 160, 0), ("S", 170, 0)],
+     "moves": [("S", 90, 0), ("T", -45, 160, 12), ("T", 45, 160, 0), ("S", 90, -12), ("J", 170, 18),
+               ("T", 60, 170, 0), ("S", 70, 14), ("T", -60, 170, 0), ("J", 150, 14), ("S", 70, -14),
+               ("T", 25, 80, 0), ("T", -25, 80, 0), ("S", 70, 0)],
      "palette": {"road": "#3D3B4F", "edge": "#FFD6A5", "dash": "#FFFFFF", "ground": "#7B5EA7",
                  "ramp": "#1D3557", "support": "#574B90", "decorA": "#FF6F91", "decorB": "#FFC75F",
                  "skyTop": "#FF6F91", "skyBottom": "#FFD6A5", "fog": "#F7B7A3", "ambient": [0.66, 0.54, 0.6, 1]},
      "decor": "towers"},
     {"type": "DIRT_BIKE", "name": "Red Canyon", "seed": 79, "difficulty": 0.85,
-     "moves": [("S", 120, 0), ("T", 55, 220, 16), ("J", 160, 18), ("T", -70, 260, 0), ("S", 100, -16),
-               ("T", 45, 200, 10), ("J", 150, 16), ("T", -30, 180, 0), ("S", 100, -10), ("T", 40, 200, 0),
-               ("T", -40, 200, 12), ("S", 100, -12), ("S", 170, 0)],
+     "moves": [("S", 90, 0), ("T", 55, 180, 16), ("J", 160, 18), ("T", -70, 210, 0), ("S", 100, -16),
+               ("T", 45, 160, 10), ("J", 150, 16), ("T", -30, 140, 0), ("S", 100, -10), ("T", 40, 160, 0),
+               ("T", -40, 160, 12), ("S", 70, -12), ("S", 130, 0)],
      "palette": {"road": "#6B4226", "edge": "#FFE5B4", "dash": "#FFFFFF", "ground": "#B5542D",
                  "ramp": "#2A9D8F", "support": "#8C4A2F", "decorA": "#D9774B", "decorB": "#7F3B1D",
                  "skyTop": "#E9804F", "skyBottom": "#FFE3C9", "fog": "#F2C4A0", "ambient": [0.64, 0.54, 0.5, 1]},
      "decor": "rocks"},
     {"type": "PLANE", "name": "Sky Peaks", "seed": 97, "difficulty": 1.0,
-     "moves": [("S", 130, 0), ("T", -50, 240, 20), ("J", 170, 20), ("T", 70, 280, 0), ("S", 110, -20),
-               ("T", -40, 220, 14), ("J", 160, 18), ("T", 40, 220, 0), ("S", 100, -14), ("T", 15, 200, 10),
-               ("T", -55, 240, 0), ("T", 20, 160, -10), ("S", 170, 0)],
+     "moves": [("S", 90, 0), ("T", -50, 200, 20), ("J", 170, 20), ("T", 70, 190, 0), ("S", 90, -20),
+               ("T", -40, 170, 14), ("J", 160, 18), ("T", 40, 170, 0), ("S", 80, -14), ("T", -20, 200, 0),
+               ("S", 130, 0)],
      "palette": {"road": "#34495E", "edge": "#FFFFFF", "dash": "#7FDBFF", "ground": "#E3F2FD",
                  "ramp": "#FF4136", "support": "#90A4AE", "decorA": "#FFFFFF", "decorB": "#78909C",
                  "skyTop": "#1E6FD9", "skyBottom": "#BFE6FF", "fog": "#D6EEFF", "ambient": [0.6, 0.64, 0.72, 1]},
@@ -529,23 +530,28 @@ class Layout:
         self.add("fast" if fast else "slow", d, override=override)
         return d + 20
 
+    # A row of pickups shows the safe line; the kill zone comes a little after its last one,
+    # once the scale punch of the pickups has died down (a punched vehicle is half as big
+    # again for a moment).
     def hazard(self, d):
-        if self.in_gap(d) or self.in_gap(d + 40):
+        if self.in_gap(d) or self.in_gap(d + 70):
             return d
         side = self.rng.choice([-1.0, 1.0])
-        self.add("hazard", d + 10, side * 8.0)
         for i in range(3):
             self.pickup(True, d + i * 12, -side * 7.0)
-        return d + 40
+        # Harder levels reach further into the road: on the first ones a vehicle that runs
+        # down the middle passes, on the last ones it has to be steered round.
+        self.add("hazard", d + 60, side * (9.5 - 3.5 * self.difficulty))
+        return d + 70
 
     def pit(self, d):
-        if self.in_gap(d) or self.in_gap(d + 50):
+        if self.in_gap(d) or self.in_gap(d + 90):
             return d
         side = self.rng.choice([-1.0, 1.0])
-        self.add("pit", d + 20, side * 9.0)
         for i in range(4):
             self.pickup(True, d + i * 12, -side * 6.0)
-        return d + 50
+        self.add("pit", d + 76, side * (10.5 - 2.5 * self.difficulty))
+        return d + 90
 
     def jump_row(self, a, b):
         mid = (a + b) / 2
@@ -554,7 +560,7 @@ class Layout:
 
     # Pickups and length of each pattern (for planning; the patterns place their own).
     SIZES = {"row": (5, 55), "slalom": (7, 84), "choice": (8, 48), "gauntlet": (6, 36), "wall": (3, 46),
-             "gate": (0, 20), "hazard": (3, 40), "pit": (4, 50)}
+             "gate": (0, 20), "hazard": (3, 70), "pit": (4, 90)}
 
     def build(self, start, end):
         """A fixed mix of patterns for the level's difficulty, shuffled and spread evenly."""
@@ -644,9 +650,9 @@ def holder_offset():
     return (-cx, -END_ZONE_DROP - (cy + sy / 2), -cz)
 
 
-def build_level(index, spec):
+def build_level(index, recipe):
     n = index + 1
-    pts, jumps = turtle(spec["moves"])
+    pts, jumps = turtle(recipe["moves"])
     segs = smooth_segments(pts)
     path = Path(segs)
     # Distances of the anchors, for the gaps.
@@ -659,7 +665,7 @@ def build_level(index, spec):
                 break
     gaps = [(anchor_d[a], anchor_d[b]) for a, b in jumps]
     end = pts[-1]
-    p = spec["palette"]
+    p = recipe["palette"]
     road_mats = [mat_ref(n, "Road"), mat_ref(n, "Edge"), mat_ref(n, "Dash")]
 
     lid = "L%d" % n
@@ -740,14 +746,14 @@ def build_level(index, spec):
     z1 = end[2] + FIRST_BLOCK_Z + (BLOCK_COUNT - 0.5) * BLOCK_STEP_Z
     block_width = max(block_shape()[1][0], LANDING_WIDTH)
     for side in (-1, 1):
-        walls.append(solid_box("Rail", (end[0] + side * (block_width / 2 + 1.5), plateau_y + 2.0, (z0 + z1) / 2),
-                               (3.0, 8.0, z1 - z0), mat_ref(n, "Edge")))
+        walls.append(solid_box("Rail", (end[0] + side * (block_width / 2 + 1.5), plateau_y + 13.0, (z0 + z1) / 2),
+                               (3.0, 34.0, z1 - z0), mat_ref(n, "Edge")))
     walls.append(solid_box("Backstop", (end[0], plateau_y + 25.0, z1 + 6.0), (block_width + 6.0, 70.0, 10.0),
                            mat_ref(n, "Ramp")))
     children.append({"name": "End Walls", "children": walls})
 
     # Track objects.
-    layout = Layout(path, n, spec["seed"], spec["difficulty"], gaps)
+    layout = Layout(path, n, recipe["seed"], recipe["difficulty"], gaps)
     layout.build(70.0, path.length - 90.0)
     children.append({"name": "TrackObjects", "children": layout.objects})
 
@@ -765,7 +771,7 @@ def build_level(index, spec):
                                     {"type": "RoadCollider", "_meshFilter": {"ref": lid + "_ground_mf"}}]})
 
     # Columns under the road, and scenery either side.
-    rng = random.Random(spec["seed"] * 7 + 3)
+    rng = random.Random(recipe["seed"] * 7 + 3)
     supports = []
     d = 40.0
     while d < path.length - 20:
@@ -791,15 +797,15 @@ def build_level(index, spec):
                        for s in (path.point(t) for t in range(0, int(path.length), 20)))
             if near < 45:
                 continue
-            decor += scenery(spec["decor"], n, rng, (q[0], q[2]), ground_y, n)
+            decor += scenery(recipe["decor"], n, rng, (q[0], q[2]), ground_y, n)
         d += rng.uniform(50, 80)
     children.append({"name": "Scenery", "children": decor})
 
     level = {"name": "Level %d" % n, "id": lid, "active": False,
-             "components": [{"type": "Level", "_evolutionType": spec["type"], "_trackPath": {"ref": lid + "_track"}},
+             "components": [{"type": "Level", "_evolutionType": recipe["type"], "_trackPath": {"ref": lid + "_track"}},
                             lighting(p)],
              "children": children}
-    info = {"n": n, "type": spec["type"], "length": path.length, "end": end, "lip": lip, "plateau": plateau_y,
+    info = {"n": n, "type": recipe["type"], "length": path.length, "end": end, "lip": lip, "plateau": plateau_y,
             "counts": layout.counts}
     return level, info
 
@@ -886,11 +892,11 @@ def game_data():
 def build():
     files = {}
     levels, infos = [], []
-    for i, spec in enumerate(LEVELS):
-        level, info = build_level(i, spec)
+    for i, recipe in enumerate(LEVELS):
+        level, info = build_level(i, recipe)
         levels.append(level)
         infos.append(info)
-        for name, m in level_materials(i + 1, spec["palette"]).items():
+        for name, m in level_materials(i + 1, recipe["palette"]).items():
             files["materials/levels/%s.json" % name] = m
     objects = [
         {"name": "Lighting", "components": [lighting(LEVELS[0]["palette"])]},
@@ -904,6 +910,9 @@ def build():
         player_object(),
     ]
     objects += camera_objects()
+    # The scene-wide service that breaks the walls into fragments.
+    if load_template("templates/track/Fracture.json") is not None:
+        objects.append({"name": "Fracture", "template": "templates/track/Fracture.json"})
     objects.append({"name": "Levels", "children": levels})
     files["scenes/Game.json"] = {"objects": objects}
     files["data/GameData.json"] = game_data()

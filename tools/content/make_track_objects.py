@@ -11,6 +11,7 @@
     assets/templates/track/PointsBlock.json     a scored end-zone block
     assets/templates/track/PickupFeedback.json  the floating "+1" / "-1" UI label
     assets/templates/track/Confetti.json        the win's confetti burst
+    assets/templates/track/Fracture.json        the scene's fracture service that breaks walls
     assets/materials/track/*.json
 
 Every template's origin sits on the road surface at the road's centre line (or, for a
@@ -37,6 +38,9 @@ BLOCK_WIDTH = 40.0
 BLOCK_DEPTH = 100.0
 BLOCK_HEIGHT = 12.0
 LAYER_ROAD = 12
+# Wall fragments fly on their own layer, which the project keeps off the vehicle's (11):
+# the vehicle ploughs through them without bumping or replaying its impact sound.
+LAYER_DEBRIS = 13
 
 # name -> (shader, colour, extra values)
 MATERIAL_DEFS = {
@@ -336,6 +340,26 @@ def confetti():
     return template({"name": "Confetti", "children": bursts})
 
 
+def fracture():
+    """One per game scene: walls ask it to break them (no service, no fragments)."""
+    bricks_x = 9   # a wall is 36 wide and 9 high: pieces about a brick each
+    return template({
+        "name": "Fracture",
+        "components": [{
+            "type": "MeshFracture",
+            "_poolLimit": 256,
+            "_defaultSettings": {
+                "piecesX": bricks_x, "piecesY": 4, "piecesZ": 1,
+                "fragmentMass": 0.5,
+                # About 25 u/s outward and up: the bricks burst clear of the road's width
+                # while the vehicle (60-90 u/s) is still passing.
+                "impulse": 12.0, "upwardBias": 0.9, "randomness": 0.45, "spin": 9.0,
+                "lifetime": 2.5, "fadeTime": 0.6, "layer": LAYER_DEBRIS, "hide": "Object",
+            },
+        }],
+    })
+
+
 TEMPLATES_OUT = {
     "PickupEvolve": pickup_evolve,
     "PickupDevolve": pickup_devolve,
@@ -347,6 +371,7 @@ TEMPLATES_OUT = {
     "PointsBlock": points_block,
     "PickupFeedback": pickup_feedback,
     "Confetti": confetti,
+    "Fracture": fracture,
 }
 
 

@@ -1,0 +1,184 @@
+// The whole game without rendering: the shipped "Game" scene on level 1, played by the
+// built-in player with 1/60 s frames. One frame is the game's logic and physics (track
+// objects, player, vehicle, cameras, routines, tweens) plus the player's own reading of
+// the track.
+//   BM_GameFrame_FollowPath  frames while the vehicle runs along the track: time, and heap
+//                            allocations per frame between pickups, and in the frames of
+//                            events (a pickup taken, a new vehicle model, a wall broken)
+//   BM_GameFrame_WholeRun    frames of whole runs, front end to result and replay: the
+//                            median and 99th percentile frame time
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "framework/savedata/save_data_facade.h"
+#include "game/autoplay/autoplay.h"
+#include "game/destructable.h"
+#include "game/game_controller.h"
+#include "game/player.h"
+#include "platform/core/alloc_stats.h"
+#include "platform/core/log.h"
+#include "platform/data/assets.h"
+#include "platform/engine/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/scene.h"
+#include "platform/services/preference_store.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// The shipped assets, fresh saved data (level 1) in a scratch folder.
+class GameSession {
+public:
+    GameSession() {
+        bench::Fresh();
+        _dir = std::filesystem::temp_directory_path() / ("evolve-bench-game-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(_dir);
+        std::filesystem::create_directories(_dir);
+        PreferenceStore::SetInstancePath((_dir / "prefs.sqlite").string());
+        QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
+        const std::string assets = EVOLVE_SOURCE_DIR "/assets";
+        Assets::SetRoot(assets);
+        std::ifstream in(assets + "/project.json");
+        const auto project = nlohmann::json::parse(in, nullptr, false);
+        if (project.is_object() && project.contains("physics")) Physics::LoadSettings(project["physics"]);
+        // Before the scene, so that it hears the first state of the first run.
+        _autoplay = std::make_unique<Autoplay>(Autoplay::EMode::GOOD);
+        _loaded = SceneManager::LoadSceneImmediate(GameController::GAME_SCENE) != nullptr;
+    }
+    ~GameSession() {
+        _autoplay.reset();
+        Engine::Reset();
+        QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
+        PreferenceStore::SetInstancePath("");
+        Physics::ResetSettings();
+        std::filesystem::remove_all(_dir);
+    }
+
+    bool loaded() const { return _loaded; }
+    Autoplay& autoplay() { return *_autoplay; }
+
+    void Frame() {
+        _autoplay->Update();
+        Engine::Step(kFrame);
+    }
+    static bool InState(EGameState state) {
+        return GameController::_pInstance() && GameController::_pInstance()->_pState() == state;
+    }
+    // Frames until the vehicle has run `seconds` along the track (false if it never does).
+    bool RunAlongTrack(double seconds) {
+        for (int i = 0; i < 60 * 30 && !InState(EGameState::FOLLOW_PLAYER); ++i) Frame();
+        for (int i = 0; i < static_cast<int>(seconds * 60) && InState(EGameState::FOLLOW_PLAYER); ++i) Frame();
+        return InState(EGameState::FOLLOW_PLAYER);
+    }
+    // Ends the run at once and waits for the next scene's front end.
+    void Replay() {
+        GameController::ReloadGameScene();
+        for (int i = 0; i < 5; ++i) Frame();
+    }
+
+private:
+    std::filesystem::path _dir;
+    bool _loaded = false;
+    std::unique_ptr<Autoplay> _autoplay;
+};
+
+double Percentile(std::vector<double>& values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5))];
+}
+
+void BM_GameFrame_FollowPath(benchmark::State& state) {
+    GameSession session;
+    if (!session.loaded() || !session.RunAlongTrack(2.0)) {
+        state.SkipWithError("the Game scene did not load or the run did not start");
+        return;
+    }
+    std::uint64_t plainAllocs = 0, eventAllocs = 0;
+    std::int64_t plainFrames = 0, eventFrames = 0;
+    std::int64_t events = 0;
+    int settling = 0;
+    const ListenerToken pickup = Player::_OnAddOrRemovePoint.Add([&events] { ++events; });
+    const ListenerToken wall = Destructable::_OnDestruction.Add([&events] { ++events; });
+    for (auto _ : state) {
+        if (!GameSession::InState(EGameState::FOLLOW_PLAYER)) {
+            // The ramp is reached: start again (not measured).
+            state.PauseTiming();
+            session.Replay();
+            session.RunAlongTrack(2.0);
+            state.ResumeTiming();
+        }
+        const std::int64_t eventsBefore = events;
+        const Player* player = GameController::_pInstance() ? GameController::_pInstance()->_pPlayer() : nullptr;
+        const Vehicle* vehicleBefore = player ? player->_pVehicle() : nullptr;
+        const std::uint64_t before = AllocStats::Count();
+        session.Frame();
+        const std::uint64_t made = AllocStats::Count() - before;
+        // The new model of an evolve arrives half a second after its pickup, and finishes
+        // setting itself up in its first frames.
+        if (player && GameController::_pInstance() && player->_pVehicle() != vehicleBefore) settling = 3;
+        const bool event = events != eventsBefore || settling > 0;
+        if (settling > 0) --settling;
+        if (event) {
+            eventAllocs += made;
+            ++eventFrames;
+        } else {
+            plainAllocs += made;
+            ++plainFrames;
+        }
+    }
+    Player::_OnAddOrRemovePoint.Remove(pickup);
+    Destructable::_OnDestruction.Remove(wall);
+    if (!AllocStats::Hooked()) state.SkipWithError("allocation hook not linked");
+    state.counters["allocs_per_frame"] = plainFrames ? static_cast<double>(plainAllocs) / static_cast<double>(plainFrames) : 0;
+    state.counters["allocs_per_event_frame"] =
+        eventFrames ? static_cast<double>(eventAllocs) / static_cast<double>(eventFrames) : 0;
+    state.counters["event_frames"] = static_cast<double>(eventFrames);
+}
+BENCHMARK(BM_GameFrame_FollowPath)->Unit(benchmark::kMicrosecond);
+
+void BM_GameFrame_WholeRun(benchmark::State& state) {
+    GameSession session;
+    if (!session.loaded()) {
+        state.SkipWithError("the Game scene did not load");
+        return;
+    }
+    std::vector<double> ms;
+    ms.reserve(1 << 20);
+    std::uint64_t allocs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::uint64_t before = AllocStats::Count();
+        session.Frame();
+        allocs += AllocStats::Count() - before;
+        if (ms.size() < ms.capacity())
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    const double frames = static_cast<double>(ms.size());
+    state.counters["frame_ms_p50"] = Percentile(ms, 0.5);
+    state.counters["frame_ms_p99"] = Percentile(ms, 0.99);
+    state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocs) / frames : 0;
+    state.counters["runs"] = session.autoplay()._pRunsFinished();
+}
+// About five runs of level 1 and the levels after it.
+BENCHMARK(BM_GameFrame_WholeRun)->Unit(benchmark::kMicrosecond)->Iterations(10000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

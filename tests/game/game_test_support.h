@@ -1,0 +1,352 @@
+#pragma once
+// A small game scene written by the test itself: a controller, a player (body, visual holder,
+// pickup audio source), a main camera, levels with a gently curved track, a road floor, a ramp
+// and an end zone, and a game data asset with three plain box vehicles. Tests therefore do not
+// depend on the shipped content. Recording sound and screen services stand in for the facades.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/savedata/save_data_facade.h"
+#include "game/game_controller.h"
+#include "game/game_services.h"
+#include "game/haptic_manager.h"
+#include "game/level.h"
+#include "game/player.h"
+#include "game/player_input.h"
+#include "game/vehicle.h"
+#include "platform/data/type_info.h"
+#include "platform/input/input_simulator.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/transform.h"
+#include "platform/services/android_bridge.h"
+#include "platform/services/files.h"
+#include "platform/services/preference_store.h"
+#include "support/engine_fixture.h"
+
+namespace gametest {
+
+using GameServices::GameScreen;
+
+// Every sound-group id the game asked for, in order.
+class RecordingSoundService : public GameServices::ISoundService {
+public:
+    platform::AudioSource* PlayOneShotSFX(std::string_view soundGroupId) override {
+        played.emplace_back(soundGroupId);
+        return source;
+    }
+    int Count(std::string_view id) const {
+        return static_cast<int>(std::count(played.begin(), played.end(), std::string(id)));
+    }
+
+    std::vector<std::string> played;
+    // Handed back for every one-shot (the "POWER_UP" source the controller keeps).
+    platform::AudioSource* source = nullptr;
+};
+
+// Every screen request; screens not in `registered` answer as not registered.
+class RecordingScreenService : public GameServices::IScreenService {
+public:
+    struct Feedback {
+        platform::Vector3 position;
+        int amount;
+    };
+
+    bool ShowScreen(GameScreen screen) override {
+        if (!registered.count(screen)) return false;
+        shown.push_back(screen);
+        return true;
+    }
+    void ShowNoScreen() override { ++noScreenCount; }
+    bool ShowPickupFeedback(const platform::Vector3& worldPosition, int amount) override {
+        if (!registered.count(GameScreen::Game)) return false;
+        feedback.push_back({worldPosition, amount});
+        return true;
+    }
+    void ReloadGameSceneBehindLoadingScreen(std::string_view gameScene) override { reloads.emplace_back(gameScene); }
+
+    int Count(GameScreen screen) const { return static_cast<int>(std::count(shown.begin(), shown.end(), screen)); }
+
+    std::set<GameScreen> registered{GameScreen::FrontEnd, GameScreen::Game,    GameScreen::PowerUp,
+                                    GameScreen::GameOver, GameScreen::GameWin, GameScreen::Loading};
+    std::vector<GameScreen> shown;
+    int noScreenCount = 0;
+    std::vector<Feedback> feedback;
+    std::vector<std::string> reloads;
+};
+
+// What the written scene looks like. World scale follows the game's: tracks along +z, a
+// fixed step of 0.02 s, gravity -40, vehicle layer 11, road layer 12.
+struct SceneOptions {
+    int levels = 2;
+    std::vector<int> evolvePoints{0, 10, 25};
+    float baseRampPower = 100;
+    float tapMultiplier = 2;
+    int tapsForGaugeMax = 20;
+    float trackLength = 120;  // z of the track's end
+    float speed = 60;
+    float sidewaysSpeed = 12;
+    float rotateSpeed = 8;
+    float cameraMovementCoef = 60;
+    float maxLeftRight = 12;
+    bool useTestLevel = false;
+    // Index into the levels for _testLevel; -1 names an object that is not one of them.
+    int testLevel = -1;
+    bool withGameData = true;
+    // Whether each level's Level names its track.
+    bool withTrackReference = true;
+    // Scores of the end zone's blocks (nearest first).
+    std::vector<int> endZonePoints{10, 20};
+};
+
+class GameTest : public testsupport::EngineTest {
+protected:
+    static constexpr float kFixedStep = 0.02f;
+    static constexpr float kRampLength = 30;
+    static constexpr float kRampPitchDegrees = 15;
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        platform::Files::SetPersistentDataPath((_dir / "data").string());
+        _prefsPath = (_dir / "prefs.sqlite").string();
+        platform::PreferenceStore::SetInstancePath(_prefsPath);
+        QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
+        ASSERT_TRUE(platform::Physics::LoadSettings(
+            platform::Json::parse(R"({"gravity": [0, -40, 0], "fixedTimestep": 0.02, "ignoreCollisions": []})")));
+        PlayerInput::ResetForTests();
+        // Vibrations go to a recording stand-in, never to a real pad.
+        auto bridge = std::make_unique<platform::DesktopAndroidBridge>();
+        _bridge = bridge.get();
+        platform::AndroidBridge::SetInstance(std::move(bridge));
+        _savedRumbleSink = platform::AndroidBridge::GetRumbleSink();
+        platform::AndroidBridge::SetRumbleSink([](float, int) {});
+        HapticManager::ResetForTests();
+        _stateToken = GameController::_OnGameStateChanged.Add([this](EGameState s) { states.push_back(s); });
+    }
+
+    void TearDown() override {
+        GameController::_OnGameStateChanged.Remove(_stateToken);
+        EngineTest::TearDown();
+        GameServices::SetSoundService(nullptr);
+        GameServices::SetScreenService(nullptr);
+        PlayerInput::ResetForTests();
+        platform::AndroidBridge::SetInstance(nullptr);
+        platform::AndroidBridge::SetRumbleSink(_savedRumbleSink);
+        HapticManager::ResetForTests();
+        QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
+        platform::PreferenceStore::SetInstancePath("");
+        platform::Files::SetPersistentDataPath("");
+        platform::Physics::ResetSettings();
+    }
+
+    void InstallServices() {
+        GameServices::SetSoundService(&sound);
+        GameServices::SetScreenService(&screens);
+    }
+
+    // Writes the game data, the vehicle and block templates and scenes/Game.json.
+    void WriteGame(const SceneOptions& o = {}) {
+        using platform::Json;
+        _options = o;
+        for (int i = 0; i < 3; ++i) {
+            // Each tier a little bigger, so a swap is visible in the vehicle's name and box.
+            const float w = 4.0f + static_cast<float>(i), h = 2.0f + static_cast<float>(i) * 0.5f;
+            Json vehicle = {
+                {"name", "Box_" + std::to_string(i)},
+                {"components",
+                 Json::array(
+                     {Json{{"type", "Vehicle"}, {"_scale", {1.0, 1.5}}},
+                      Json{{"type", "BoxCollider"}, {"_center", {0, h * 0.5f, 0}}, {"_size", {w, h, w * 1.5f}}}})}};
+            WriteAsset("templates/vehicles/Box_" + std::to_string(i) + ".json", Json{{"root", vehicle}}.dump());
+        }
+        WriteAsset("templates/Confetti.json", Json{{"root", {{"name", "Confetti"}}}}.dump());
+        WriteAsset(
+            "templates/Block.json",
+            Json{{"root", {{"name", "Block"}, {"components", Json::array({Json{{"type", "PointsBlock"}}})}}}}.dump());
+
+        Json vehicles = Json::array();
+        for (int i = 0; i < 3; ++i)
+            vehicles.push_back({{"asset", "templates/vehicles/Box_" + std::to_string(i) + ".json"}});
+        Json data = {{"type", "GameData"},
+                     {"_baseRampPower", o.baseRampPower},
+                     {"_tapMultiplier", o.tapMultiplier},
+                     {"_numTapsForGaugeMax", o.tapsForGaugeMax},
+                     {"_evolvePoints", o.evolvePoints},
+                     {"_evolutionGroups", Json::array({Json{{"_type", "UTE"}, {"_vehicles", Json::array()}},
+                                                       Json{{"_type", "MAN"}, {"_vehicles", vehicles}}})}};
+        WriteAsset("data/GameData.json", data.dump());
+
+        Json objects = Json::array();
+        Json levelRefs = Json::array();
+        for (int i = 0; i < o.levels; ++i) levelRefs.push_back({{"ref", "L" + std::to_string(i)}});
+        Json testLevel = nullptr;
+        if (o.useTestLevel) testLevel = {{"ref", o.testLevel >= 0 ? "L" + std::to_string(o.testLevel) : "Stray"}};
+        Json controller = {{"type", "GameController"},
+                           {"_levels", levelRefs},
+                           {"_endZoneConfettiPrefab", {{"asset", "templates/Confetti.json"}}},
+                           {"_useTestLevel", o.useTestLevel},
+                           {"_testLevel", testLevel}};
+        if (o.withGameData) controller["_gameData"] = {{"asset", "data/GameData.json"}};
+        objects.push_back({{"name", "GameController"}, {"components", Json::array({controller})}});
+
+        objects.push_back(
+            {{"name", "Player"},
+             {"layer", 11},
+             {"components",
+              Json::array({Json{{"type", "Rigidbody"},
+                                {"id", "Body"},
+                                {"_mass", 80},
+                                {"_angularDrag", 0.5},
+                                {"_isKinematic", true},
+                                {"_useGravity", false}},
+                           Json{{"type", "Player"},
+                                {"_body", {{"ref", "Body"}}},
+                                {"_visualHolder", {{"ref", "PlayerVisual"}}},
+                                {"_speed", o.speed},
+                                {"_sidewaysSpeed", o.sidewaysSpeed},
+                                {"_rotateSpeed", o.rotateSpeed},
+                                {"_cameraMovementCoef", o.cameraMovementCoef},
+                                {"_maxLeftRight", o.maxLeftRight},
+                                {"_pickupAudioSource", {{"ref", "PickupAudio"}}}},
+                           Json{{"type", "AudioSource"}, {"id", "PickupAudio"}, {"_playOnAwake", false}}})},
+             {"children", Json::array({Json{{"name", "PlayerVisual"}, {"id", "PlayerVisual"}, {"layer", 11}}})}});
+
+        objects.push_back(
+            {{"name", "Main Camera"},
+             {"tag", "MainCamera"},
+             {"position", {0, 28, -45}},
+             {"rotation", {18, 0, 0}},
+             {"components", Json::array({Json{{"type", "Camera"}, {"_fieldOfView", 70}, {"_far", 3000}}})}});
+
+        Json levels = Json::array();
+        for (int i = 0; i < o.levels; ++i) levels.push_back(Level(i, o));
+        objects.push_back({{"name", "Levels"}, {"children", levels}});
+        // Not one of the levels: what a mis-set test level points at.
+        objects.push_back({{"name", "Stray Level"}, {"id", "Stray"}});
+
+        WriteAsset("scenes/Game.json", Json{{"objects", objects}}.dump());
+    }
+
+    // Loads scenes/Game.json as the game does; the controller is created inside.
+    void LoadGame() {
+        ASSERT_NE(platform::SceneManager::LoadSceneImmediate(GameController::GAME_SCENE), nullptr);
+        ASSERT_NE(Controller(), nullptr);
+    }
+
+    static GameController* Controller() { return GameController::_pInstance(); }
+    static Player* ThePlayer() { return platform::FindObjectOfType<Player>(); }
+    static platform::SceneObject* Find(const std::string& name) {
+        platform::SceneObject* found = nullptr;
+        platform::ForEachSceneObject([&](platform::SceneObject& o) {
+            if (!found && o.name() == name) found = &o;
+        });
+        return found;
+    }
+    // The vehicle model under the visual holder that is not on its way out.
+    static std::string VehicleName() {
+        Player* p = ThePlayer();
+        return p && p->_pVehicle() ? p->_pVehicle()->sceneObject().name() : std::string();
+    }
+
+    // Steps frames until `done` holds or `seconds` of game time have passed; whether it held.
+    template <class Pred>
+    static bool RunUntil(Pred done, double seconds) {
+        const int frames = static_cast<int>(seconds * 60.0);
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            Frames(1);
+        }
+        return done();
+    }
+    static bool RunUntilState(EGameState state, double seconds) {
+        return RunUntil([state] { return Controller() && Controller()->_pState() == state; }, seconds);
+    }
+
+    // Presses and releases the primary pointer (seen over two frames).
+    static void Tap(platform::Vector2 at = {540, 900}) {
+        platform::InputSimulator::Click(at);
+        Frames(2);
+    }
+
+    const SceneOptions& options() const { return _options; }
+
+    // Vibrations asked of the phone's vibrator so far.
+    int VibrationCount() const {
+        return static_cast<int>(std::count_if(_bridge->Calls().begin(), _bridge->Calls().end(),
+                                              [](const auto& c) { return c.member == "vibrate"; }));
+    }
+
+    RecordingSoundService sound;
+    RecordingScreenService screens;
+    std::vector<EGameState> states;
+    std::string _prefsPath;
+
+private:
+    static platform::Json Level(int i, const SceneOptions& o) {
+        using platform::Json;
+        const std::string id = "L" + std::to_string(i);
+        const float L = o.trackLength;
+        // A gentle S-bend that comes back to the centre line and ends heading along +z.
+        Json anchors = Json::array({Json{0, 0, 0}, Json{0, 0, L * 0.2f}, Json{6, 0, L * 0.45f}, Json{-6, 0, L * 0.65f},
+                                    Json{0, 0, L * 0.85f}, Json{0, 0, L}});
+        // Ramp: a box pitched up, its top surface leaving the road 2 units before the track's end.
+        const float pitch = kRampPitchDegrees * 3.14159265f / 180.0f;
+        const float startZ = L - 2;
+        const float cz = startZ + 0.5f * kRampLength * std::cos(pitch) + 0.5f * std::sin(pitch);
+        const float cy = 0.5f * kRampLength * std::sin(pitch) - 0.5f * std::cos(pitch);
+        Json children = Json::array();
+        children.push_back({{"name", "Track"},
+                            {"id", id + "_track"},
+                            {"components", Json::array({Json{{"type", "TrackPath"},
+                                                             {"_spacing", 1.0},
+                                                             {"_autoSmooth", true},
+                                                             {"_normals", "WorldUp"},
+                                                             {"_anchors", anchors}}})}});
+        // One floor from behind the start to far past the ramp: road and landing at once.
+        children.push_back(
+            {{"name", "Floor"},
+             {"layer", 12},
+             {"position", {0, -0.5, L * 0.5f + 400}},
+             {"components", Json::array({Json{{"type", "BoxCollider"}, {"_size", {400, 1, L + 820}}}})}});
+        children.push_back(
+            {{"name", "Ramp"},
+             {"layer", 12},
+             {"position", {0, cy, cz}},
+             {"rotation", {-kRampPitchDegrees, 0, 0}},
+             {"components", Json::array({Json{{"type", "BoxCollider"}, {"_size", {40, 1, kRampLength}}}})}});
+        Json points = Json::array();
+        for (int p : o.endZonePoints) points.push_back({{"_points", p}, {"_colour", {1, 0.5, 0, 1}}});
+        children.push_back(
+            {{"name", "EndZone"},
+             {"components", Json::array({Json{{"type", "EndZone"},
+                                              {"_pointsBlockPrefab", {{"asset", "templates/Block.json"}}},
+                                              {"_pointsHolder", {{"ref", id + "_holder"}}},
+                                              {"_points", points}}})},
+             {"children", Json::array({Json{{"name", "PointsHolder"}, {"id", id + "_holder"}}})}});
+        Json level = {{"type", "Level"}, {"_evolutionType", "MAN"}};
+        if (o.withTrackReference) level["_trackPath"] = {{"ref", id + "_track"}};
+        return {{"name", "Level " + std::to_string(i + 1)},
+                {"id", id},
+                {"components", Json::array({level})},
+                {"children", children}};
+    }
+
+    SceneOptions _options;
+    platform::ListenerToken _stateToken;
+    platform::DesktopAndroidBridge* _bridge = nullptr;
+    platform::AndroidBridge::RumbleSink _savedRumbleSink;
+};
+
+}  // namespace gametest
