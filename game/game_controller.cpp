@@ -62,7 +62,12 @@ void GameController::OnDestroy() {
 
 void GameController::Load() { _levelIndex = SaveDataFacade::GetInt(LEVEL_SAVE_KEY, 0); }
 
-void GameController::Save() { SaveDataFacade::SetInt(LEVEL_SAVE_KEY, _levelIndex); }
+void GameController::Save() {
+    // An index that names no level (a test level outside the list, or a saved index the
+    // levels no longer reach) is not written over the player's progress.
+    if (_levelIndex < 0 || static_cast<std::size_t>(_levelIndex) >= _levels.size()) return;
+    SaveDataFacade::SetInt(LEVEL_SAVE_KEY, _levelIndex);
+}
 
 void GameController::EnableLevelAndSetTrackPath() {
     if (_useTestLevel && _testLevel) {

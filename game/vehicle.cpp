@@ -90,7 +90,8 @@ void Vehicle::OnUpdate() {
         } else {
             const float t = dt * BEND_REBOUND;
             for (const auto& ref : _bends) {
-                if (platform::BendDeformer* bend = ref.get()) bend->angle(platform::Mathf::Lerp(bend->angle(), 0.0f, t));
+                if (platform::BendDeformer* bend = ref.get())
+                    bend->angle(platform::Mathf::Lerp(bend->angle(), 0.0f, t));
             }
         }
         // Off the track the body is straight at once: no easing out while it is thrown.

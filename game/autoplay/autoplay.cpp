@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "game/destructable.h"
@@ -58,6 +59,21 @@ float ProjectedHalfExtent(const Vector3& halfX, const Vector3& halfY, const Vect
 Autoplay::Autoplay(EMode mode) : Autoplay(mode, Settings{}) {}
 
 Autoplay::Autoplay(EMode mode, const Settings& settings) : _mode(mode), _settings(settings) {
+    // A setting out of range falls back to its default, with a message.
+    const Settings defaults;
+    const auto check = [](float& value, float fallback, bool zeroAllowed, const char* name) {
+        if (std::isfinite(value) && (value > 0 || (zeroAllowed && value == 0))) return;
+        platform::Log::Error(std::string(DEBUG_LOG_PREFIX) + "Setting " + name + " = " + std::to_string(value) +
+                             " is out of range; using " + std::to_string(fallback));
+        value = fallback;
+    };
+    check(_settings._frontEndPause, defaults._frontEndPause, true, "_frontEndPause");
+    check(_settings._resultPause, defaults._resultPause, true, "_resultPause");
+    check(_settings._tapsPerSecond, defaults._tapsPerSecond, false, "_tapsPerSecond");
+    check(_settings._lookAheadSeconds, defaults._lookAheadSeconds, false, "_lookAheadSeconds");
+    check(_settings._maxPixelsPerFrame, defaults._maxPixelsPerFrame, false, "_maxPixelsPerFrame");
+    check(_settings._settleSeconds, defaults._settleSeconds, false, "_settleSeconds");
+    check(_settings._stuckSeconds, defaults._stuckSeconds, false, "_stuckSeconds");
     // Room for the busiest level, so that gathering a new scene rarely grows the list.
     _objects.reserve(512);
     GameController::_OnGameStateChanged.Add(this, &Autoplay::OnGameStateChanged);
@@ -177,9 +193,11 @@ void Autoplay::Update() {
     }
 
     if (_runStarted && !_runOver && now - _runStart > _settings._stuckSeconds) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(_settings._stuckSeconds));
         platform::Log::Error(std::string(DEBUG_LOG_PREFIX) + "The run on level " + std::to_string(_runLevel) +
-                             " has not ended after " + std::to_string(static_cast<int>(_settings._stuckSeconds)) +
-                             " s (state " + platform::EnumName(_state) + "): given up");
+                             " has not ended after " + seconds + " s (state " + platform::EnumName(_state) +
+                             "): given up");
         _runOver = true;
         _runOverAt = now;
         _lastRunWon = false;
@@ -269,15 +287,24 @@ void Autoplay::EstimateDragModel(Player& player) {
 
 float Autoplay::VehicleHalfWidth(const Player& player) const {
     const platform::Transform* holder = player._pVisualHolder();
-    if (const Vehicle* vehicle = player._pVehicle(); vehicle && holder) {
-        if (const auto* collider = vehicle->sceneObject().GetComponentInChildren<platform::Collider>()) {
-            const platform::Bounds b = collider->bounds();
-            const Vector3 r = holder->right();
-            const float w = std::fabs(b.extents.x * r.x) + std::fabs(b.extents.y * r.y) + std::fabs(b.extents.z * r.z);
-            if (w > 0.1f) return w;
-        }
-    }
-    return 3.0f;
+    const Vehicle* vehicle = player._pVehicle();
+    if (!vehicle || !holder) return 3.0f;
+    // The widest box of the vehicle (its trigger box), across the track: a world bounding
+    // box would grow with the track's heading.
+    const Vector3 right = holder->right();
+    float widest = 0;
+    const auto measure = [&](const platform::BoxCollider& box) {
+        const platform::Transform& t = box.transform();
+        const Vector3 half = box.size() * 0.5f;
+        widest = std::max(widest, ProjectedHalfExtent(t.TransformVector(Vector3(half.x, 0, 0)),
+                                                      t.TransformVector(Vector3(0, half.y, 0)),
+                                                      t.TransformVector(Vector3(0, 0, half.z)), right));
+    };
+    for (const platform::Component* c : vehicle->sceneObject().components())
+        if (const auto* box = dynamic_cast<const platform::BoxCollider*>(c)) measure(*box);
+    if (widest <= 0)
+        if (const auto* box = vehicle->sceneObject().GetComponentInChildren<platform::BoxCollider>()) measure(*box);
+    return widest > 0.1f ? widest : 3.0f;
 }
 
 float Autoplay::ChooseLine(const Player& player, float offset, float vehicleHalfWidth, float frameSeconds) {
@@ -403,7 +430,7 @@ void Autoplay::PlayRamp(double now) {
     const float height = static_cast<float>(platform::Screen::height());
     Press(Vector2(width * 0.5f, height * 0.35f));
     _tapDown = true;
-    const double interval = 1.0 / std::max(_settings._tapsPerSecond, 0.1f);
+    const double interval = 1.0 / _settings._tapsPerSecond;
     _nextTapAt = std::max(_nextTapAt + interval, now + 0.5 * interval);
 }
 

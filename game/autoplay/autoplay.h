@@ -1,8 +1,9 @@
 #pragma once
 // A built-in player for the runner, the benchmarks and the scene tests. It plays the way a
 // finger does: it only queues pointer input (press, drag, release) and presses the buttons
-// a player would press on the front end and the result screens; it never steers through
-// the game's own methods.
+// a player would press on the front end and the result screens (until those screens exist,
+// it does what their buttons do: GameController::SwitchGameState(FOLLOW_PLAYER) and
+// GameController::ReloadGameScene()); it never steers through the game's own methods.
 //
 //   GOOD      waits a moment on the front end, starts the run, reads the track ahead (good
 //             and bad pickups, kill zones, walls) and drags the vehicle towards the best

@@ -173,7 +173,7 @@ void BendDeformer::Rebend() {
             }
         }
     }
-    _copy->SwapVertices(vertices);
+    _copy->vertices(vertices);
     if (!normals.empty()) _copy->SwapNormals(normals);
 }
 

@@ -220,6 +220,11 @@ TEST_F(GameFlow, TheLevelComesFromTheTestLevelSwitchOrTheSaveAndAMissingOneIsRep
         EXPECT_EQ(Controller()->_pLevelComponent() == nullptr, missing);
         // Whatever the level, the game still enters its front end.
         EXPECT_EQ(Controller()->_pState(), S::FRONT_END);
+        // A save writes the level played; an index that names no level never overwrites
+        // the player's progress.
+        SaveDataFacade::Save();
+        EXPECT_EQ(platform::PreferenceStore(_prefsPath).GetInt(GameController::LEVEL_SAVE_KEY, -1),
+                  missing ? c.saved : c.expectedLevel - 1);
     }
 }
 

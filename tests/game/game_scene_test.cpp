@@ -259,6 +259,26 @@ TEST_F(GameScene, ARunThatDoesNotEndIsGivenUpAsALossAndReplayed) {
     EXPECT_EQ(SaveDataFacade::GetInt(GameController::LEVEL_SAVE_KEY, 0), 0);
 }
 
+TEST_F(GameScene, SettingsOutOfRangeAreReportedAndTheDefaultsPlay) {
+    LogCapture log;
+    Autoplay::Settings settings;
+    settings._tapsPerSecond = 0;
+    settings._maxPixelsPerFrame = -5;
+    settings._stuckSeconds = std::nanf("");
+    Autoplay autoplay(Autoplay::EMode::GOOD, settings);
+    EXPECT_TRUE(log.Contains(LogType::Error, "[Autoplay] Setting _tapsPerSecond = 0"));
+    EXPECT_TRUE(log.Contains(LogType::Error, "[Autoplay] Setting _maxPixelsPerFrame = -5"));
+    EXPECT_TRUE(log.Contains(LogType::Error, "[Autoplay] Setting _stuckSeconds = nan"));
+    EXPECT_EQ(log.Count(LogType::Error), 3);
+
+    Record(autoplay);
+    autoplay._pReplay(false);
+    LoadGame();
+    ASSERT_TRUE(PlayRuns(autoplay, 1));
+    EXPECT_TRUE(results[0]._won);
+    EXPECT_GE(FirstChange(EGameState::LAUNCH)->_taps, 3);
+}
+
 TEST_F(GameScene, WatchingPlaysNothingAndReportsTheRunWhenTheNextBegins) {
     Autoplay watch(Autoplay::EMode::WATCH);
     Record(watch);

@@ -127,9 +127,7 @@ protected:
             platform::Json::parse(R"({"gravity": [0, -40, 0], "fixedTimestep": 0.02, "ignoreCollisions": []})")));
         PlayerInput::ResetForTests();
         // Vibrations go to a recording stand-in, never to a real pad.
-        auto bridge = std::make_unique<platform::DesktopAndroidBridge>();
-        _bridge = bridge.get();
-        platform::AndroidBridge::SetInstance(std::move(bridge));
+        platform::AndroidBridge::SetInstance(std::make_unique<platform::DesktopAndroidBridge>());
         _savedRumbleSink = platform::AndroidBridge::GetRumbleSink();
         platform::AndroidBridge::SetRumbleSink([](float, int) {});
         HapticManager::ResetForTests();
@@ -284,7 +282,10 @@ protected:
 
     // Vibrations asked of the phone's vibrator so far.
     int VibrationCount() const {
-        return static_cast<int>(std::count_if(_bridge->Calls().begin(), _bridge->Calls().end(),
+        // The bridge in place now (a test may have put in its own recording one).
+        auto* bridge = dynamic_cast<platform::DesktopAndroidBridge*>(&platform::AndroidBridge::Instance());
+        if (!bridge) return 0;
+        return static_cast<int>(std::count_if(bridge->Calls().begin(), bridge->Calls().end(),
                                               [](const auto& c) { return c.member == "vibrate"; }));
     }
 
@@ -345,7 +346,6 @@ private:
 
     SceneOptions _options;
     platform::ListenerToken _stateToken;
-    platform::DesktopAndroidBridge* _bridge = nullptr;
     platform::AndroidBridge::RumbleSink _savedRumbleSink;
 };
 

@@ -189,6 +189,12 @@ TEST_F(VehicleTest, RampEffectsLightTierByTierAsTheGaugeFills) {
 
     v->RemoveAllPfxs();
     EXPECT_EQ(Lit(*v), "00000");
+
+    const std::size_t listeners = GameController::_OnPowerTap.Count();
+    Destroy(&v->sceneObject());
+    Frames(1);
+    EXPECT_EQ(GameController::_OnPowerTap.Count(), listeners - 1);
+    Tap(1);  // nobody left to light
 }
 
 TEST_F(VehicleTest, AVehicleWithOnlyThreeRampEffectsNeverLightsThem) {
@@ -288,9 +294,10 @@ TEST_F(VehicleTest, AnimatorControllerStopsTheRunOnTheFrontEndAndAtLaunchAndRuns
     EXPECT_EQ(log.Count(LogType::Warning) + log.Count(LogType::Error), 0);
 
     // A destroyed companion no longer listens.
+    const std::size_t listeners = GameController::_OnGameStateChanged.Count();
     Destroy(runner);
     Frames(1);
-    gc->SwitchGameState(EGameState::FRONT_END);
+    EXPECT_EQ(GameController::_OnGameStateChanged.Count(), listeners - 1);
 }
 
 TEST_F(VehicleTest, TrailRenderControlHidesTheTrailAtLaunchOnly) {

@@ -4,7 +4,8 @@
     tools/content/make_levels.py [--check]
 
 Writes, under assets/ beside this tools folder:
-    scenes/Game.json         the game scene: controller, player, lighting, camera rig, eight levels
+    scenes/Game.json         the game scene: controller, player, lighting, camera rig, the wall
+                             fracture service, eight levels
     data/GameData.json       evolve thresholds, ramp power, the vehicle templates of each type
     materials/levels/*.json  one palette per level
 and sets "mainScene" in project.json. With --check nothing is written; the run fails when the
@@ -17,8 +18,9 @@ the same Bezier maths the engine samples the path with, so it sits on the road. 
 split at the jump: each piece carries an exact sub-curve of the track (de Casteljau split) as
 its own path, so the gap lines up with the vehicle's flight along the track.
 
-The output depends only on this file (and on the camera rig file when it exists): fixed seeds,
-sorted keys, rounded numbers.
+The output depends only on this file and on the files it reads when they exist (the camera
+rig, the track templates: the points block's shape, the gates, the fracture service): fixed
+seeds, sorted keys, rounded numbers. Run it again after any of them changes.
 """
 
 import json

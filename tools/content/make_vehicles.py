@@ -122,15 +122,16 @@ class Builder:
 
 # ---- ramp effects -------------------------------------------------------------------------
 
-# Lowest tier first: a puff of smoke, sparks, flames, then a roaring blue jet.
+# Lowest tier first: the flames grow with the gauge, from a yellow flicker with sparks to a
+# roaring blue jet.
 PFX_TIERS = [
-    dict(name="RampSmoke", rate=18, life=0.6, speed=6, size=0.9, color=[0.85, 0.85, 0.85, 0.8],
-         end=[0.6, 0.6, 0.6, 0.0], angle=20),
-    dict(name="RampSparks", rate=40, life=0.45, speed=14, size=0.35, color=[1.0, 0.9, 0.35, 1.0],
+    dict(name="RampFlameSmall", rate=30, life=0.35, speed=8, size=0.8, color=[1.0, 0.85, 0.3, 1.0],
+         end=[1.0, 0.45, 0.1, 0.0], angle=25),
+    dict(name="RampFlameSparks", rate=45, life=0.45, speed=14, size=0.6, color=[1.0, 0.95, 0.5, 1.0],
          end=[1.0, 0.5, 0.1, 0.0], angle=30),
-    dict(name="RampFlames", rate=55, life=0.4, speed=10, size=1.3, color=[1.0, 0.55, 0.1, 1.0],
-         end=[0.9, 0.15, 0.05, 0.0], angle=15),
-    dict(name="RampJet", rate=70, life=0.35, speed=18, size=1.8, color=[0.55, 0.8, 1.0, 1.0],
+    dict(name="RampFlameLarge", rate=55, life=0.4, speed=10, size=1.5, color=[1.0, 0.5, 0.1, 1.0],
+         end=[0.9, 0.12, 0.05, 0.0], angle=15),
+    dict(name="RampFlameJet", rate=70, life=0.35, speed=18, size=2.0, color=[0.55, 0.8, 1.0, 1.0],
          end=[0.2, 0.35, 1.0, 0.0], angle=10),
 ]
 
@@ -152,7 +153,7 @@ def ramp_pfxs(b, back_z, y, spread):
                           "_simulationSpace": "World", "_maxParticles": int(t["rate"] * t["life"] * 1.5) + 8},
                 "_emission": {"_rateOverTime": t["rate"]},
                 "_shape": {"_shape": "Cone", "_angle": t["angle"], "_radius": round(spread * (0.5 + 0.2 * i), 3)},
-                "_sizeOverLifetime": {"_enabled": True, "_start": 1.0, "_end": 0.2 if i else 1.8},
+                "_sizeOverLifetime": {"_enabled": True, "_start": 1.0, "_end": 0.2},
                 "_colorOverLifetime": {"_enabled": True, "_start": t["color"], "_end": t["end"]},
             }],
         })
@@ -217,9 +218,10 @@ def man(b):
 
 def ute(b):
     k, t = b.k, b.tier
-    wr = 0.75 * k * (1.25 if t == 2 else 1.0)
+    # A small ute, a lifted ute, a monster ute: the wheels and the ride height grow fastest.
+    wr = 0.75 * k * (1.0, 1.2, 1.6)[t]
     w, L = 3.4 * k, 7.0 * k
-    base = wr * 1.05
+    base = wr * 1.05 + (0, 0.35, 0.8)[t] * k
     ch = [
         b.box("Chassis", (0, base + 0.55 * k, 0), (w, 1.1 * k, L), "Body", bend=True),
         b.box("Cab", (0, base + 1.1 * k + 0.65 * k, 0.6 * k), (w * 0.94, 1.3 * k, 2.6 * k), "Body", bend=True),
@@ -247,7 +249,14 @@ def ute(b):
             ch.append(b.part("Exhaust", "cylinder", (sx * w * 0.35, base + 2.4 * k, 1.9 * k - 2.6 * k),
                              (0.3 * k, 0.9 * k, 0.3 * k), "Chrome"))
     for name, x, z in (("WheelFL", -1, 1), ("WheelFR", 1, 1), ("WheelRL", -1, -1), ("WheelRR", 1, -1)):
-        ch.append(b.wheel(name, (x * (w * 0.5 - 0.15 * k), wr, z * L * 0.32), wr * 2, 0.8 * k))
+        ch.append(b.wheel(name, (x * (w * 0.5 - 0.15 * k * (1 - t)), wr, z * L * 0.32), wr * 2,
+                          0.8 * k * (1.0, 1.1, 1.4)[t]))
+    if t >= 1:
+        # Suspension struts between the axles and the raised body.
+        for x in (-1, 1):
+            for z in (-1, 1):
+                ch.append(b.box("Strut", (x * w * 0.3, (wr + base) * 0.5 + 0.3 * k, z * L * 0.32),
+                                (0.25 * k, base - wr + 0.6 * k, 0.25 * k), "Chrome"))
     return ch, (w, base + 2.4 * k, L), []
 
 
@@ -462,7 +471,7 @@ def plane(b):
     L = 8.0 * k
     fus_w, fus_h = 1.6 * k, 1.7 * k
     y = 1.9 * k
-    span = 11.0 * k * (1.1 if t == 2 else 1.0)
+    span = 8.5 * k * (1.05 if t == 2 else 1.0)
     ch = [
         b.box("Fuselage", (0, y, 0), (fus_w, fus_h, L * 0.8), "Body", bend=True),
         b.box("Nose", (0, y, L * 0.42), (fus_w * 0.8, fus_h * 0.8, L * 0.1), "Body"),
