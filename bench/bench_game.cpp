@@ -101,7 +101,8 @@ private:
 double Percentile(std::vector<double>& values, double p) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5))];
+    const auto i = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(values.size() - 1, i)];
 }
 
 void BM_GameFrame_FollowPath(benchmark::State& state) {
@@ -146,7 +147,8 @@ void BM_GameFrame_FollowPath(benchmark::State& state) {
     Player::_OnAddOrRemovePoint.Remove(pickup);
     Destructable::_OnDestruction.Remove(wall);
     if (!AllocStats::Hooked()) state.SkipWithError("allocation hook not linked");
-    state.counters["allocs_per_frame"] = plainFrames ? static_cast<double>(plainAllocs) / static_cast<double>(plainFrames) : 0;
+    state.counters["allocs_per_frame"] =
+        plainFrames ? static_cast<double>(plainAllocs) / static_cast<double>(plainFrames) : 0;
     state.counters["allocs_per_event_frame"] =
         eventFrames ? static_cast<double>(eventAllocs) / static_cast<double>(eventFrames) : 0;
     state.counters["event_frames"] = static_cast<double>(eventFrames);

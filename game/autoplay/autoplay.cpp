@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/destructable.h"
+#include "game/game_services.h"
 #include "game/kill_zone.h"
 #include "game/level.h"
 #include "game/pickup.h"
@@ -14,6 +15,7 @@
 #include "platform/app/screen.h"
 #include "platform/core/log.h"
 #include "platform/engine/time.h"
+#include "platform/input/input.h"
 #include "platform/input/input_simulator.h"
 #include "platform/path/track_path.h"
 #include "platform/physics/box_collider.h"
@@ -171,7 +173,11 @@ void Autoplay::Update() {
     // The end-zone block touched last may still change while the vehicle settles.
     if (_runOver && !_resultReported && _lastRunWon) _lastReward = controller->_pPoints();
 
-    if (_mode == EMode::WATCH || _reloadRequested) return;
+    if (_reloadRequested) return;
+    if (_mode == EMode::WATCH) {
+        if (!GameServices::ScreenFacadeExists()) StandInForScreens(*controller, now);
+        return;
+    }
 
     if (_wantRelease) {
         _wantRelease = false;
@@ -215,7 +221,8 @@ void Autoplay::GatherTrackObjects(GameController& controller) {
     platform::TrackPath* track = controller._pTrackPath();
     Player* player = controller._pPlayer();
     if (!level || !track || !player) {
-        platform::Log::Warning(std::string(DEBUG_LOG_PREFIX) + "No level, track or player to read: the vehicle will run down the middle");
+        platform::Log::Warning(std::string(DEBUG_LOG_PREFIX) +
+                               "No level, track or player to read: the vehicle will run down the middle");
         return;
     }
     const platform::VertexPath& path = track->path();
@@ -262,7 +269,7 @@ void Autoplay::AddTrackObject(platform::SceneObject& object, EKind kind, const p
     o._offset = Vector3::Dot(centre - path.GetPointAtDistance(o._distance), right);
     o._halfWidth = ProjectedHalfExtent(halfX, halfY, halfZ, right);
     o._halfLength = ProjectedHalfExtent(halfX, halfY, halfZ, forward);
-    // Far off to the side (scenery, the ramp's arches): the vehicle can never touch it.
+    // Far off to the side: the vehicle can never touch it.
     if (std::fabs(o._offset) - o._halfWidth > maxLeftRight + 20) return;
     _objects.push_back(o);
 }
@@ -275,9 +282,9 @@ void Autoplay::EstimateDragModel(Player& player) {
         const int height = camera->pixelHeight();
         const float depth = player.transform().position().z - camera->transform().position().z;
         if (height > 0 && depth > 0)
-            perPixelPerStep =
-                depth * 2.0f * std::tan(camera->fieldOfView * platform::Mathf::PI / 360.0f) / static_cast<float>(height) +
-                1.0f / 60.0f;
+            perPixelPerStep = depth * 2.0f * std::tan(camera->fieldOfView * platform::Mathf::PI / 360.0f) /
+                                  static_cast<float>(height) +
+                              1.0f / 60.0f;
     }
     const float frame = std::max(platform::Time::deltaTime(), 1.0f / 240.0f);
     const float step = std::max(platform::Time::fixedDeltaTime(), 1e-4f);
@@ -440,6 +447,19 @@ void Autoplay::PlayResult(double now) {
     FinishRun(false);
 }
 
+void Autoplay::StandInForScreens(GameController& controller, double now) {
+    // The tap of the frame just played; a short pause first, so that the tap that ended a
+    // screen does not press the next one too.
+    if (!platform::Input::GetMouseButtonDown(0)) return;
+    if (_state == EGameState::FRONT_END && now - _stateSince >= 0.3) {
+        controller.SwitchGameState(EGameState::FOLLOW_PLAYER);
+    } else if (_runOver && now - _runOverAt >= 1.0) {
+        // The run is reported when the next one's scene appears.
+        GameController::ReloadGameScene();
+        _reloadRequested = true;
+    }
+}
+
 void Autoplay::FinishRun(bool gaveUp) {
     if (_resultReported) return;
     _resultReported = true;
@@ -460,7 +480,8 @@ void Autoplay::ReportRun(bool won, std::int32_t reward, bool gaveUp) {
     } else {
         ++_losses;
     }
-    const double seconds = _runStarted ? std::max(0.0, (_runOver ? _runOverAt : platform::Time::time()) - _runStart) : 0;
+    const double end = _runOver ? _runOverAt : platform::Time::time();
+    const double seconds = _runStarted ? std::max(0.0, end - _runStart) : 0;
     _OnRunFinished.Raise(RunResult{_runLevel, won, reward, seconds, gaveUp});
 }
 

@@ -11,7 +11,9 @@
 //             and replays.
 //   RECKLESS  the same, but it never drags: the vehicle runs down the middle.
 //   WATCH     plays nothing; it only reports the state changes and results of whoever
-//             plays (a person at the window).
+//             plays (a person at the window). While the game has no screens, that person's
+//             tap stands in for the front end's start button and the result screens'
+//             buttons.
 //
 // Call Update once per frame before the engine steps: the input it queues is seen in that
 // frame. Everything it needs per scene is gathered (and its lists reserved) once when a
@@ -110,6 +112,8 @@ private:
     void PlayFollow(GameController& controller);
     void PlayRamp(double now);
     void PlayResult(double now);
+    // The buttons of the missing screens, for a person at the window.
+    void StandInForScreens(GameController& controller, double now);
 
     float ChooseLine(const Player& player, float offset, float vehicleHalfWidth, float frameSeconds);
     float VehicleHalfWidth(const Player& player) const;

@@ -173,7 +173,7 @@ void BendDeformer::Rebend() {
             }
         }
     }
-    _copy->vertices(vertices);
+    _copy->SwapVertices(vertices);
     if (!normals.empty()) _copy->SwapNormals(normals);
 }
 

@@ -323,6 +323,9 @@ public:
         std::sort(_good.begin(), _good.end(), nearer);
         std::sort(_danger.begin(), _danger.end(), nearer);
         _centre = Vector2(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f);
+        // The steering gains below were set on a 960-pixel-high screen; a finger moves
+        // proportionally less on a smaller one (a render test may have left a small window).
+        _pixelScale = static_cast<float>(Screen::height()) / 960.0f;
     }
 
     // Queues this frame's input.
@@ -422,7 +425,8 @@ private:
             return;
         }
         // Damped: the vehicle keeps sliding for a few steps after the finger stops.
-        const float pixels = std::clamp((target - x) * 5.0f - (x - _lastX) * 25.0f, -40.0f, 40.0f);
+        const float pixels =
+            std::clamp((target - x) * 5.0f - (x - _lastX) * 25.0f, -40.0f, 40.0f) * _pixelScale;
         _lastX = x;
         _pointer.x += pixels;
         if (std::fabs(_pointer.x - _centre.x) > _centre.x * 0.9f) {
@@ -462,6 +466,7 @@ private:
     float _lo[kMaxBands] = {};
     float _hi[kMaxBands] = {};
     Vector2 _centre;
+    float _pixelScale = 1;
     Vector2 _pointer;
     bool _pressed = false;
     float _lastX = 0;

@@ -22,6 +22,7 @@
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
 #include "platform/input/input.h"
+#include "platform/input/input_simulator.h"
 #include "platform/path/track_path.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
@@ -301,6 +302,26 @@ TEST_F(GameScene, WatchingPlaysNothingAndReportsTheRunWhenTheNextBegins) {
     EXPECT_NEAR(results[0]._runSeconds, 1.0, 0.1);
     EXPECT_EQ(StatesOf(1), (std::vector<EGameState>{EGameState::FRONT_END, EGameState::FOLLOW_PLAYER,
                                                    EGameState::GAME_OVER, EGameState::FRONT_END}));
+}
+
+TEST_F(GameScene, WhileTheGameHasNoScreensATapAtTheWindowStartsTheRunAndReplays) {
+    Autoplay watch(Autoplay::EMode::WATCH);
+    Record(watch);
+    LoadGame();
+    PlayUntil(watch, [] { return false; }, 1);
+    InputSimulator::Click({270, 300});
+    ASSERT_TRUE(PlayUntil(watch, [] { return Controller()->_pState() == EGameState::FOLLOW_PLAYER; }, 0.5));
+
+    Controller()->SwitchGameState(EGameState::GAME_OVER);
+    // Too soon after the result: the tap is not taken as the replay button.
+    InputSimulator::Click({270, 300});
+    PlayUntil(watch, [] { return false; }, 0.5);
+    EXPECT_EQ(StatesOf(1).back(), EGameState::GAME_OVER);
+    PlayUntil(watch, [] { return false; }, 1);
+    InputSimulator::Click({270, 300});
+    ASSERT_TRUE(PlayUntil(watch, [&] { return !results.empty(); }, 0.5));
+    EXPECT_FALSE(results[0]._won);
+    EXPECT_EQ(StatesOf(1).back(), EGameState::FRONT_END);
 }
 
 TEST_F(GameScene, FollowingThePathBetweenPickupsAllocatesNothing) {
