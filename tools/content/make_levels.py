@@ -61,7 +61,7 @@ BLOCK_STEP_Z = 100.0     # EndZone.POINTS_OFFSET_Z
 GAME_DATA = {
     "_baseRampPower": 110.0,
     "_tapMultiplier": 2.5,
-    "_numTapsForGaugeMax": 20,
+    "_numTapsForGaugeMax": 12,
     "_evolvePoints": [0, 10, 25],
 }
 GRAVITY = -40.0
@@ -930,8 +930,9 @@ def build():
     physics = project.setdefault("physics", {})
     physics["gravity"] = [0, GRAVITY, 0]
     physics.setdefault("fixedTimestep", 0.02)
-    # Vehicles (11) hit the road (12) and everything else; nothing is switched off.
-    physics["ignoreCollisions"] = []
+    # Vehicles (11) hit the road (12) and the track objects; wall fragments (13) fly through
+    # them, so a smashed wall neither knocks the vehicle about nor keeps sounding its impact.
+    physics["ignoreCollisions"] = [[11, 13]]
     files["project.json"] = project
     return files, infos
 
