@@ -14,16 +14,6 @@ EVOLVE_REGISTER_COMPONENT(PostProcessHeightFog);
 
 namespace {
 
-const char* kFogVertex = R"(#version 300 es
-layout(location = 0) in vec3 a_position;
-layout(location = 2) in vec2 a_uv;
-out vec2 v_uv;
-void main() {
-    v_uv = a_uv;
-    gl_Position = vec4(a_position.xy, a_position.z, 1.0);
-}
-)";
-
 const char* kFogFragment = R"(#version 300 es
 precision highp float;
 in vec2 v_uv;
@@ -74,7 +64,7 @@ void PostProcessHeightFog::RegisterShader() {
                         {"_FogDistanceStart", {150.0f, 0, 0, 0}},
                         {"_FogDistanceEnd", {2500.0f, 0, 0, 0}},
                         {"_FogDensity", {0.85f, 0, 0, 0}}};
-    platform::Shader::Register(SHADER_NAME, kFogVertex, kFogFragment, options);
+    platform::Shader::Register(SHADER_NAME, platform::Shader::FullscreenVertexSource(), kFogFragment, options);
 }
 
 void PostProcessHeightFog::Describe(platform::TypeBuilder<PostProcessHeightFog>& t) {

@@ -241,6 +241,8 @@ Shader* Shader::Find(const std::string& shaderName) {
     return nullptr;
 }
 
+const char* Shader::FullscreenVertexSource() { return kFullscreenVertex; }
+
 Shader* Shader::Register(const std::string& shaderName, std::string vertexSource, std::string fragmentSource,
                          Options options) {
     AddBuiltIns();

@@ -51,6 +51,9 @@ public:
     };
     static Shader* Register(const std::string& name, std::string vertexSource, std::string fragmentSource,
                             Options options);
+    // The vertex stage of the built-in full-screen passes (position as clip space, uv passed
+    // on), for image effects that draw one quad over the whole target.
+    static const char* FullscreenVertexSource();
 
     static void SetGlobalFloat(const std::string& name, float value);
     static float GetGlobalFloat(const std::string& name);  // 0 when never set

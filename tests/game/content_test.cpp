@@ -17,6 +17,7 @@
 #include "game/end_zone.h"
 #include "game/game_controller.h"
 #include "game/game_data.h"
+#include "game/game_test_support.h"
 #include "game/kill_zone.h"
 #include "game/level.h"
 #include "game/pickup.h"
@@ -52,15 +53,7 @@ protected:
         EngineTest::SetUp();
         PreferenceStore::SetInstancePath((_dir / "prefs.sqlite").string());
         QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
-        ASSERT_TRUE(UseShippedAssets());
-    }
-    // The real assets folder and its project settings, as the game starts with them.
-    static bool UseShippedAssets() {
-        const std::string assets = EVOLVE_SOURCE_DIR "/assets";
-        Assets::SetRoot(assets);
-        std::ifstream in(assets + "/project.json");
-        const Json project = Json::parse(in, nullptr, false);
-        return project.is_object() && Physics::LoadSettings(project.value("physics", Json()));
+        ASSERT_TRUE(gametest::UseShippedAssets());
     }
     // A fresh engine and save data within one test, as at its start.
     static void Restart() {
@@ -68,7 +61,7 @@ protected:
         Time::SetDeterministic(true);
         Random::InitState(1);
         QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
-        ASSERT_TRUE(UseShippedAssets());
+        ASSERT_TRUE(gametest::UseShippedAssets());
     }
     void TearDown() override {
         Engine::Reset();

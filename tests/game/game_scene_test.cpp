@@ -13,6 +13,7 @@
 #include "game/destructable.h"
 #include "game/end_zone.h"
 #include "game/game_controller.h"
+#include "game/game_test_support.h"
 #include "game/haptic_manager.h"
 #include "game/kill_zone.h"
 #include "game/level.h"
@@ -44,12 +45,7 @@ protected:
         PlayerInput::ResetForTests();
         HapticManager::ResetForTests();
         Destructable::ResetForTests();
-        const std::string assets = EVOLVE_SOURCE_DIR "/assets";
-        Assets::SetRoot(assets);
-        std::ifstream in(assets + "/project.json");
-        const Json project = Json::parse(in, nullptr, false);
-        ASSERT_TRUE(project.is_object());
-        ASSERT_TRUE(Physics::LoadSettings(project.value("physics", Json())));
+        ASSERT_TRUE(gametest::UseShippedAssets());
     }
     void TearDown() override {
         Engine::Reset();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,6 +24,7 @@
 #include "game/player.h"
 #include "game/player_input.h"
 #include "game/vehicle.h"
+#include "platform/data/assets.h"
 #include "platform/data/type_info.h"
 #include "platform/input/input_simulator.h"
 #include "platform/physics/physics.h"
@@ -37,6 +39,16 @@
 #include "support/engine_fixture.h"
 
 namespace gametest {
+
+// Points the engine at the shipped assets folder and loads its project's physics settings,
+// as the game starts with them. False when either cannot be read.
+inline bool UseShippedAssets() {
+    const std::string assets = EVOLVE_SOURCE_DIR "/assets";
+    platform::Assets::SetRoot(assets);
+    std::ifstream in(assets + "/project.json");
+    const platform::Json project = platform::Json::parse(in, nullptr, false);
+    return project.is_object() && platform::Physics::LoadSettings(project.value("physics", platform::Json()));
+}
 
 using GameServices::GameScreen;
 

@@ -14,6 +14,7 @@
 #include "game/animator_controller.h"
 #include "game/game_controller.h"
 #include "game/game_data.h"
+#include "game/game_test_support.h"
 #include "game/global_defines.h"
 #include "game/player.h"
 #include "game/player_input.h"
@@ -329,12 +330,7 @@ class VehicleInGame : public VehicleTest {
 protected:
     void SetUp() override {
         VehicleTest::SetUp();
-        const std::string assets = EVOLVE_SOURCE_DIR "/assets";
-        Assets::SetRoot(assets);
-        std::ifstream in(assets + "/project.json");
-        const Json project = Json::parse(in, nullptr, false);
-        ASSERT_TRUE(project.is_object());
-        ASSERT_TRUE(Physics::LoadSettings(project.value("physics", Json())));
+        ASSERT_TRUE(gametest::UseShippedAssets());
         ASSERT_NE(SceneManager::LoadSceneImmediate(GameController::GAME_SCENE), nullptr);
         _gc = GameController::_pInstance();
         ASSERT_NE(_gc, nullptr);
