@@ -594,7 +594,10 @@ TEST_F(Levels, ACarelessStraightRunMeetsAKillZoneOnSomeLevels) {
     EXPECT_LE(lost.size(), 7u);
     EXPECT_TRUE(std::find(lost.begin(), lost.end(), 1) == lost.end());
     std::string list;
-    for (int n : lost) list += " " + std::to_string(n);
+    for (int n : lost) {
+        list += ' ';
+        list += std::to_string(n);
+    }
     std::printf("straight runs lost on levels%s\n", list.c_str());
 }
 

@@ -200,9 +200,9 @@ protected:
 
         Json objects = Json::array();
         Json levelRefs = Json::array();
-        for (int i = 0; i < o.levels; ++i) levelRefs.push_back({{"ref", "L" + std::to_string(i)}});
+        for (int i = 0; i < o.levels; ++i) levelRefs.push_back({{"ref", LevelId(i)}});
         Json testLevel = nullptr;
-        if (o.useTestLevel) testLevel = {{"ref", o.testLevel >= 0 ? "L" + std::to_string(o.testLevel) : "Stray"}};
+        if (o.useTestLevel) testLevel = {{"ref", o.testLevel >= 0 ? LevelId(o.testLevel) : std::string("Stray")}};
         Json controller = {{"type", "GameController"},
                            {"_levels", levelRefs},
                            {"_endZoneConfettiPrefab", {{"asset", "templates/Confetti.json"}}},
@@ -307,9 +307,15 @@ protected:
     std::string _prefsPath;
 
 private:
+    // Built by appending: GCC 12 at -O3 misreads `"L" + std::to_string(i)` as an overflow.
+    static std::string LevelId(int i) {
+        std::string id = "L";
+        id += std::to_string(i);
+        return id;
+    }
     static platform::Json Level(int i, const SceneOptions& o) {
         using platform::Json;
-        const std::string id = "L" + std::to_string(i);
+        const std::string id = LevelId(i);
         const float L = o.trackLength;
         // A gentle S-bend that comes back to the centre line and ends heading along +z.
         Json anchors = Json::array({Json{0, 0, 0}, Json{0, 0, L * 0.2f}, Json{6, 0, L * 0.45f}, Json{-6, 0, L * 0.65f},
