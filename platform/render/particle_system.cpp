@@ -61,13 +61,20 @@ void ParticleSystem::ColorOverLifetimeModule::Describe(TypeBuilder<ColorOverLife
         .Field("_end", &ColorOverLifetimeModule::end);
 }
 
+void ParticleSystem::RenderingModule::Describe(TypeBuilder<RenderingModule>& t) {
+    t.Field("_renderMode", &RenderingModule::renderMode)
+        .Field("_lengthScale", &RenderingModule::lengthScale)
+        .Field("_velocityScale", &RenderingModule::velocityScale);
+}
+
 void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& t) {
     t.Base<Renderer>()
         .Field("_main", &ParticleSystem::main)
         .Field("_emission", &ParticleSystem::emission)
         .Field("_shape", &ParticleSystem::shape)
         .Field("_sizeOverLifetime", &ParticleSystem::sizeOverLifetime)
-        .Field("_colorOverLifetime", &ParticleSystem::colorOverLifetime);
+        .Field("_colorOverLifetime", &ParticleSystem::colorOverLifetime)
+        .Field("_rendering", &ParticleSystem::rendering);
 }
 
 Material* ParticleSystem::DefaultMaterial() {
@@ -292,7 +299,17 @@ void ParticleSystem::DrawCustom(const CameraView& view, const DrawItem& item) {
         Color c = p.color;
         if (colorOverLifetime.enabled) c = c * Color::LerpUnclamped(colorOverLifetime.start, colorOverLifetime.end, t);
         const Vector3 centre = local ? m.MultiplyPoint3x4(p.position) : p.position;
-        const Vector3 r = right * (size * 0.5f), u = up * (size * 0.5f);
+        Vector3 r = right * (size * 0.5f), u = up * (size * 0.5f);
+        if (rendering.renderMode == ParticleRenderMode::Stretch) {
+            // u runs along the motion, r across it and across the line of sight.
+            const Vector3 velocity = local ? m.MultiplyVector(p.velocity) : p.velocity;
+            const float speed = velocity.magnitude();
+            const Vector3 across = Vector3::Cross(velocity, view.position - centre);
+            if (speed > 1e-5f && across.sqrMagnitude() > 1e-10f) {
+                u = velocity * ((size * rendering.lengthScale + speed * rendering.velocityScale) * 0.5f / speed);
+                r = across.normalized() * (size * 0.5f);
+            }
+        }
         const Vector3 corners[4] = {centre - r - u, centre + r - u, centre + r + u, centre - r + u};
         const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         for (int k = 0; k < 4; ++k)

@@ -4,7 +4,8 @@
 //
 // As data: {"type": "ParticleSystem", "_main": {"_startSpeed": 4, "_looping": false},
 //           "_emission": {"_rateOverTime": 0, "_bursts": [{"_time": 0, "_count": 30}]},
-//           "_shape": {"_shape": "Sphere", "_radius": 0.5}}
+//           "_shape": {"_shape": "Sphere", "_radius": 0.5},
+//           "_rendering": {"_renderMode": "Stretch", "_lengthScale": 2, "_velocityScale": 0.1}}
 
 #include <cstdint>
 #include <vector>
@@ -16,9 +17,15 @@ namespace platform {
 
 enum class ParticleShape { Cone, Sphere, Box };
 enum class ParticleSpace { Local, World };
+// Billboard: a square facing the camera. Stretch: a streak along the particle's motion (speed
+// lines, sparks), as wide as the particle and as long as its size times the length scale plus
+// its speed times the velocity scale.
+enum class ParticleRenderMode { Billboard, Stretch };
 EVOLVE_ENUM_NAMES(ParticleShape, {"Cone", ParticleShape::Cone}, {"Sphere", ParticleShape::Sphere},
                   {"Box", ParticleShape::Box})
 EVOLVE_ENUM_NAMES(ParticleSpace, {"Local", ParticleSpace::Local}, {"World", ParticleSpace::World})
+EVOLVE_ENUM_NAMES(ParticleRenderMode, {"Billboard", ParticleRenderMode::Billboard},
+                  {"Stretch", ParticleRenderMode::Stretch})
 
 struct ParticleBurst {
     float time = 0;  // seconds into each cycle
@@ -70,11 +77,19 @@ public:
         static void Describe(TypeBuilder<ColorOverLifetimeModule>& t);
     };
 
+    struct RenderingModule {
+        ParticleRenderMode renderMode = ParticleRenderMode::Billboard;
+        float lengthScale = 2;
+        float velocityScale = 0;
+        static void Describe(TypeBuilder<RenderingModule>& t);
+    };
+
     MainModule main;
     EmissionModule emission;
     ShapeModule shape;
     SizeOverLifetimeModule sizeOverLifetime;
     ColorOverLifetimeModule colorOverLifetime;
+    RenderingModule rendering;
 
     ParticleSystem();
 

@@ -95,6 +95,34 @@ TEST_F(EffectsTest, EachSystemIsOneDrawAndShowsOnScreen) {
     EXPECT_TRUE(IsBlack(At(32, 60)));
 }
 
+// A stretched particle is a streak along its motion: long along it, as thin as its size across.
+TEST_F(EffectsTest, StretchedParticlesStreakAlongTheirMotion) {
+    for (const ParticleRenderMode mode : {ParticleRenderMode::Billboard, ParticleRenderMode::Stretch}) {
+        SCOPED_TRACE(EnumName(mode));
+        Engine::Reset();
+        MakeCamera({0, 0, -5});
+        ParticleSystem* ps = MakeSystem();
+        ps->transform().rotation(Quaternion::Euler(0, 90, 0));  // emits along world +x
+        ps->main.startSpeed = 1;
+        ps->main.startSize = 0.2f;
+        ps->main.startColor = Color(0, 1, 0);
+        ps->emission.rateOverTime = 0;
+        ps->shape.angle = 0;
+        ps->shape.radius = 0.001f;
+        ps->rendering.renderMode = mode;
+        ps->rendering.lengthScale = 10;  // 2 units long
+        ps->Emit(1);
+        Render();
+        const auto pixelAt = [&](Vector3 world) {
+            const Vector3 s = Camera::main()->WorldToScreenPoint(world);
+            return At(static_cast<int>(s.x), static_cast<int>(s.y));
+        };
+        EXPECT_GT(pixelAt({0, 0, 0}).g, 100);
+        EXPECT_EQ(pixelAt({0.5f, 0, 0}).g > 100, mode == ParticleRenderMode::Stretch);
+        EXPECT_TRUE(IsBlack(pixelAt({0, 0.5f, 0})));
+    }
+}
+
 TEST_F(EffectsTest, ParticlesAdvanceWithoutAWindow) {
     Window::Close();
     ParticleSystem* ps = MakeSystem();
