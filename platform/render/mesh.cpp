@@ -68,6 +68,34 @@ Mesh* MakeBox() {
     return b.Finish("Box");
 }
 
+// The unit box with every face cut into a grid of `cuts` x `cuts` quads, for meshes that
+// are deformed (a bend needs vertices along the length to curve instead of shear).
+Mesh* MakeSegmentedBox(int cuts) {
+    Builder b;
+    const Vector3 axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const float step = 1.0f / static_cast<float>(cuts);
+    for (const Vector3& nrm : axes) {
+        const Vector3 u = std::fabs(nrm.y) > 0.5f ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+        const Vector3 w = Vector3::Cross(nrm, u);
+        const Vector3 c = nrm * 0.5f;
+        const auto base = static_cast<std::uint32_t>(b.v.size());
+        for (int j = 0; j <= cuts; ++j) {
+            for (int i = 0; i <= cuts; ++i) {
+                const float fu = static_cast<float>(i) * step, fw = static_cast<float>(j) * step;
+                b.Add(c + u * (fu - 0.5f) + w * (fw - 0.5f), nrm, {fu, fw});
+            }
+        }
+        const auto stride = static_cast<std::uint32_t>(cuts + 1);
+        for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(cuts); ++j) {
+            for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(cuts); ++i) {
+                const std::uint32_t a = base + j * stride + i;
+                b.Quad(a, a + 1, a + stride + 1, a + stride);
+            }
+        }
+    }
+    return b.Finish("SegmentedBox");
+}
+
 // A sphere-like surface of revolution around y: rings from the bottom pole to the top.
 void Revolve(Builder& b, const std::vector<Vector3>& profile /* (radius, y, normal angle) */, int segments,
              float vStart, float vEnd) {
@@ -194,6 +222,7 @@ Mesh* Mesh::Primitive(const std::string& primitiveName) {
     if (it != cache.end()) return it->second.get();
     Mesh* made = nullptr;
     if (key == "box") made = MakeBox();
+    else if (key == "segmentedbox") made = MakeSegmentedBox(6);
     else if (key == "sphere") made = MakeSphere();
     else if (key == "cylinder") made = MakeCylinder();
     else if (key == "capsule") made = MakeCapsule();
@@ -201,7 +230,7 @@ Mesh* Mesh::Primitive(const std::string& primitiveName) {
     else if (key == "quad") made = MakeQuad();
     if (!made) {
         Log::Error("Unknown primitive mesh '" + primitiveName +
-                   "' (expected box, sphere, cylinder, capsule, plane or quad)");
+                   "' (expected box, segmentedBox, sphere, cylinder, capsule, plane or quad)");
         return nullptr;
     }
     cache[key].reset(made);

@@ -21,8 +21,10 @@ public:
     Mesh();
     ~Mesh() override;
 
-    // A shared built-in mesh: "box" (or "cube"), "sphere", "cylinder", "capsule", "plane",
-    // "quad". Never destroy it. Null, with an error logged, for an unknown name.
+    // A shared built-in mesh: "box" (or "cube"), "segmentedBox" (the box with each face cut
+    // into 6 x 6 quads, for parts that a deformer bends), "sphere", "cylinder", "capsule",
+    // "plane", "quad" (names ignore case). Never destroy it. Null, with an error logged, for
+    // an unknown name.
     static Mesh* Primitive(const std::string& name);
     // A new flat strip `width` wide along `points`, its surface facing `ups` (one per
     // point, one for all, or none for world up); u runs across (0 left, 1 right), v along

@@ -95,7 +95,7 @@ class Builder:
         return o
 
     def box(self, name, pos, size, role, rot=None, bend=False):
-        return self.part(name, "box", pos, size, role, rot, bend)
+        return self.part(name, "segmentedBox" if bend else "box", pos, size, role, rot, bend)
 
     def wheel(self, name, pos, diameter, width, hub="Hub"):
         """A pivot at the axle (spins about its own x) with a tyre, a hub and a spoke bar

@@ -1,5 +1,9 @@
 // Meshes built in code: ribbons, sub-meshes, bounds and normals.
 
+#include <cmath>
+#include <set>
+#include <string>
+
 #include "render_fixture.h"
 
 using namespace platform;
@@ -43,6 +47,29 @@ TEST_F(MeshTest, RibbonFollowsItsPointsAtItsWidthAndFacesUp) {
     cam->transform().LookAt({0, 0, 5.01f});
     Render();
     EXPECT_TRUE(IsBlack(At(32, 32)));
+}
+
+// The segmented box is the unit box (same bounds, every face out) with vertices all along
+// each axis, so that a deformer can curve it; the plain box has only its corners.
+TEST_F(MeshTest, SegmentedBoxIsTheUnitBoxCutAlongEveryAxis) {
+    for (const char* name : {"box", "segmentedBox"}) {
+        SCOPED_TRACE(name);
+        const Mesh* m = Mesh::Primitive(name);
+        ASSERT_NE(m, nullptr);
+        EXPECT_NEAR(m->bounds().min().x, -0.5f, 1e-6f);
+        EXPECT_NEAR(m->bounds().max().z, 0.5f, 1e-6f);
+        const auto& v = m->vertices();
+        const auto& n = m->normals();
+        const auto& idx = m->indices();
+        for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
+            const Vector3 face = Vector3::Cross(v[idx[t + 1]] - v[idx[t]], v[idx[t + 2]] - v[idx[t]]);
+            ASSERT_GT(Vector3::Dot(face, n[idx[t]]), 0) << "triangle " << t / 3 << " faces in";
+        }
+        std::set<float> zs;
+        for (const Vector3& p : v) zs.insert(std::round(p.z * 1000) / 1000);
+        EXPECT_EQ(zs.size(), std::string(name) == "box" ? 2u : 7u);
+        EXPECT_EQ(m->triangleCount(0), std::string(name) == "box" ? 12 : 6 * 36 * 2);
+    }
 }
 
 TEST_F(MeshTest, SubMeshesDrawWithTheirOwnMaterials) {
