@@ -23,6 +23,16 @@ using platform::Vector3;
 
 EVOLVE_REGISTER_COMPONENT(CameraManager);
 
+namespace {
+
+// The player of the live controller, or null.
+Player* CurrentPlayer() {
+    GameController* controller = GameController::_pInstance();
+    return controller ? controller->_pPlayer() : nullptr;
+}
+
+}  // namespace
+
 void CameraManager::Describe(platform::TypeBuilder<CameraManager>& t) {
     t.Field("_maxFOV", &CameraManager::_maxFOV)
         .Field("_fovMultiplier", &CameraManager::_fovMultiplier)
@@ -125,8 +135,7 @@ void CameraManager::OnGameStateChanged(EGameState state) {
 
 void CameraManager::PlaceFinishCamera() {
     if (!_finishCamera) return;
-    GameController* controller = GameController::_pInstance();
-    Player* player = controller ? controller->_pPlayer() : nullptr;
+    Player* player = CurrentPlayer();
     if (!player) return;
     _finishCamera->transform().position(player->transform().position() + Vector3::back() * FINISH_CAM_OFFSET_Z +
                                         Vector3::up() * FINISH_CAM_OFFSET_Y);
@@ -134,8 +143,7 @@ void CameraManager::PlaceFinishCamera() {
 
 platform::Routine CameraManager::ShowLaunchSpeedLinesAfterDelay() {
     co_await platform::WaitForSeconds{LAUNCH_SPEED_LINES_DELAY};
-    GameController* controller = GameController::_pInstance();
-    Player* player = controller ? controller->_pPlayer() : nullptr;
+    Player* player = CurrentPlayer();
     if (player && player->_pIsMaxEvolved() && _speedLinesLaunch) SetActive(_speedLinesLaunch, true);
 }
 
@@ -210,8 +218,7 @@ void CameraManager::UpdateFinishCamera() {
 
 void CameraManager::UpdateLaunchSpeedLines() {
     if (!_speedLinesLaunch) return;
-    GameController* controller = GameController::_pInstance();
-    Player* player = controller ? controller->_pPlayer() : nullptr;
+    Player* player = CurrentPlayer();
     platform::Rigidbody* body = player ? player->_pBody() : nullptr;
     if (body && body->speed() < LAUNCH_SPEED_LINES_MIN_SPEED) SetActive(_speedLinesLaunch, false);
 }

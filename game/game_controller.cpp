@@ -23,10 +23,6 @@ namespace {
 
 using QuarroEngine::SaveData::SaveDataFacade;
 
-void PlaySfx(const char* soundGroupId) {
-    if (GameServices::SoundFacadeExists()) GameServices::PlayOneShotSFX(soundGroupId);
-}
-
 }  // namespace
 
 void GameController::OnCreate() {
@@ -117,17 +113,16 @@ void GameController::SwitchGameState(EGameState state) {
             break;
         case EGameState::RAMP:
             GameServices::ShowScreen(GameServices::GameScreen::PowerUp);
-            if (GameServices::SoundFacadeExists())
-                _powerUpAudioSource = GameServices::PlayOneShotSFX(GlobalDefines::AUDIOGROUP_SFX_POWER_UP);
+            _powerUpAudioSource = GameServices::PlayOneShotSFX(GlobalDefines::AUDIOGROUP_SFX_POWER_UP);
             break;
         case EGameState::LAUNCH:
             GameServices::ShowNoScreen();
             if (_powerUpAudioSource) _powerUpAudioSource->Stop();
-            PlaySfx(GlobalDefines::AUDIOGROUP_SFX_LAUNCH);
+            GameServices::PlayOneShotSFX(GlobalDefines::AUDIOGROUP_SFX_LAUNCH);
             break;
         case EGameState::GAME_OVER:
             GameServices::ShowScreen(GameServices::GameScreen::GameOver);
-            PlaySfx(GlobalDefines::AUDIOGROUP_SFX_EXPLODE);
+            GameServices::PlayOneShotSFX(GlobalDefines::AUDIOGROUP_SFX_EXPLODE);
             CameraManager::ShakeCamera(50, 0.5f);
             HapticManager::DoHaptic(eHapticType::FAILURE);
             break;
@@ -137,7 +132,7 @@ void GameController::SwitchGameState(EGameState state) {
                 platform::Instantiate(*_endZoneConfettiPrefab, _player->transform().position(),
                                       platform::Quaternion::identity());
             HapticManager::DoHaptic(eHapticType::SUCCESS);
-            PlaySfx(GlobalDefines::AUDIOGROUP_SFX_CROWD_CHEER);
+            GameServices::PlayOneShotSFX(GlobalDefines::AUDIOGROUP_SFX_CROWD_CHEER);
             if (_levels.empty()) {
                 // Nothing to advance to; a modulo by zero would be undefined.
                 platform::Log::Error(std::string(DEBUG_LOG_PREFIX) + "No levels: the level index stays at 0");

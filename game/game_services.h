@@ -44,6 +44,7 @@ void SetScreenService(IScreenService* service);
 
 // ---- sound facade
 bool SoundFacadeExists();
+// Skipped (null) when there is no sound facade, so callers need no check of their own.
 platform::AudioSource* PlayOneShotSFX(std::string_view soundGroupId);
 
 // ---- screens

@@ -202,11 +202,12 @@ void HapticManager::AndroidVibrate(const std::vector<std::int64_t>& pattern, std
 
 void HapticManager::AndroidVibrate(const std::vector<std::int64_t>& pattern,
                                    const std::vector<std::int32_t>& amplitudes, std::int32_t repeat) {
-    HapticState& s = Initialised();
+    // Older phones take no amplitudes: the plain pattern.
     if (!UsesEffects()) {
-        VibrateWith(s, JavaArgs{pattern, repeat});
+        AndroidVibrate(pattern, repeat);
         return;
     }
+    HapticState& s = Initialised();
     VibrationEffectClassInitialization();
     VibrateWithEffect(s, AndroidBridge::Instance().CallStatic(s.VibrationEffectClass, "createWaveform",
                                                               JavaArgs{pattern, amplitudes, repeat}));

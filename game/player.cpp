@@ -32,10 +32,6 @@ const std::string& SliceParam() {
     return name;
 }
 
-void PlaySfx(const char* soundGroupId) {
-    if (GameServices::SoundFacadeExists()) GameServices::PlayOneShotSFX(soundGroupId);
-}
-
 void Play(const platform::Ref<platform::ParticleSystem>& effect) {
     if (effect) effect->Play();
 }
@@ -284,7 +280,7 @@ void Player::RemoveEvolvePoint() {
     if (_previousPointsToEvolve >= _numEvolvePoints) Devolve();
 
     GameServices::ShowPickupFeedback(FeedbackPosition(), -1);
-    PlaySfx(GlobalDefines::AUDIOGROUP_SFX_REMOVE_POINT);
+    GameServices::PlayOneShotSFX(GlobalDefines::AUDIOGROUP_SFX_REMOVE_POINT);
 
     _OnAddOrRemovePoint.Raise();
 }
@@ -293,7 +289,7 @@ void Player::Evolve() {
     _previousPointsToEvolve = _numOfPointsForEvolve;
     _vehicleIndex += 1;
     OnEvolve();
-    if (_state == EState::FOLLOW_PATH) PlaySfx(GlobalDefines::AUDIOGROUP_SFX_EVOLVE);
+    if (_state == EState::FOLLOW_PATH) GameServices::PlayOneShotSFX(GlobalDefines::AUDIOGROUP_SFX_EVOLVE);
 }
 
 void Player::Devolve() {
@@ -340,9 +336,7 @@ void Player::SetVehicle() {
 platform::Routine Player::SetVehicleRoutine() {
     if (_vehicle && GameController::_pIsGamePlayOrRampState()) {
         _evolveSlice = -EVOLVE_SLICE_AMOUNT;
-        _evolveTweener = platform::Tween::To([] { return _evolveSlice; }, [](float v) { _evolveSlice = v; },
-                                             EVOLVE_SLICE_AMOUNT, 0.5f)
-                             .OnUpdate([] { platform::Shader::SetGlobalFloat(SliceParam(), _evolveSlice); });
+        _evolveTweener = TweenSlice(EVOLVE_SLICE_AMOUNT);
         const platform::Ref<Vehicle> old = _vehicle;
         co_await platform::WaitForSeconds{0.5};
         if (old) platform::Destroy(&old->sceneObject());
@@ -368,15 +362,18 @@ platform::Routine Player::SetVehicleRoutine() {
 
     _evolveSlice = EVOLVE_SLICE_AMOUNT;
     _evolveSequence = platform::Sequence::Create();
-    _evolveSequence.AppendInterval(0.25f).Append(
-        platform::Tween::To([] { return _evolveSlice; }, [](float v) { _evolveSlice = v; }, -EVOLVE_SLICE_AMOUNT, 0.5f)
-            .OnUpdate([] { platform::Shader::SetGlobalFloat(SliceParam(), _evolveSlice); }));
+    _evolveSequence.AppendInterval(0.25f).Append(TweenSlice(-EVOLVE_SLICE_AMOUNT));
 
     if (_visualHolder) {
         // A punch still running would make the new one start (and end) tilted.
         platform::Tweens::Kill(_visualHolder.get(), true);
         platform::Tween::PunchRotation(*_visualHolder, Vector3(25, 0, 0), 0.5f, 10, 1.0f);
     }
+}
+
+platform::TweenHandle Player::TweenSlice(float to) {
+    return platform::Tween::To([] { return _evolveSlice; }, [](float v) { _evolveSlice = v; }, to, 0.5f)
+        .OnUpdate([] { platform::Shader::SetGlobalFloat(SliceParam(), _evolveSlice); });
 }
 
 void Player::SetSpeed(float targetSpeed) {
@@ -391,7 +388,7 @@ void Player::SetSpeed(float targetSpeed) {
 void Player::OnCollisionEnter(const platform::Collision& /*collision*/) {
     const float now = static_cast<float>(platform::Time::time());
     if (now - _lastCollisionTime < IMPACT_SOUND_INTERVAL) return;
-    PlaySfx(GlobalDefines::AUDIOGROUP_SFX_IMPACT);
+    GameServices::PlayOneShotSFX(GlobalDefines::AUDIOGROUP_SFX_IMPACT);
     _lastCollisionTime = now;
 }
 

@@ -96,6 +96,8 @@ private:
     void UpdateFollowPath();
     void UpdateLaunchFromRamp();
     platform::Routine SetVehicleRoutine();
+    // A tween of the swap's slice value to `to` over 0.5 s, writing the shader value as it goes.
+    static platform::TweenHandle TweenSlice(float to);
     // Where the floating +1 / -1 of a pickup appears: the vehicle, else the visual holder.
     platform::Vector3 FeedbackPosition() const;
 

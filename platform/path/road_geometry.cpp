@@ -12,12 +12,7 @@ namespace {
 struct Builder {
     RoadGeometry& g;
 
-    std::uint32_t Add(Vector3 p, Vector3 n, Vector2 uv) {
-        g.vertices.push_back(p);
-        g.normals.push_back(n);
-        g.uvs.push_back(uv);
-        return static_cast<std::uint32_t>(g.vertices.size() - 1);
-    }
+    std::uint32_t Add(Vector3 p, Vector3 n, Vector2 uv) { return g.AddVertex(p, n, uv); }
     void Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
         g.indices.push_back(a);
         g.indices.push_back(b);
@@ -26,6 +21,23 @@ struct Builder {
 };
 
 }  // namespace
+
+std::uint32_t RoadGeometry::AddVertex(Vector3 position, Vector3 normal, Vector2 uv) {
+    vertices.push_back(position);
+    normals.push_back(normal);
+    uvs.push_back(uv);
+    return static_cast<std::uint32_t>(vertices.size() - 1);
+}
+
+RoadFrame RoadFrameAt(const VertexPath& path, int i, RoadSpace space) {
+    const bool world = space == RoadSpace::World;
+    RoadFrame f;
+    f.point = world ? path.GetPoint(i) : path.GetLocalPoint(i);
+    f.tangent = world ? path.GetTangent(i) : path.GetLocalTangent(i);
+    f.normal = world ? path.GetNormal(i) : path.GetLocalNormal(i);
+    f.right = Vector3::Cross(f.normal, f.tangent).normalized();
+    return f;
+}
 
 RoadGeometry BuildRoad(const VertexPath& path, float width, float thickness, RoadSpace space) {
     RoadGeometry g;
@@ -40,7 +52,6 @@ RoadGeometry BuildRoad(const VertexPath& path, float width, float thickness, Roa
     }
     if (!(thickness > 0.0f) || !std::isfinite(thickness)) thickness = 0.0f;
     const bool solid = thickness > 0.0f;
-    const bool world = space == RoadSpace::World;
 
     const std::size_t perRing = solid ? 8 : 2;
     g.vertices.reserve(perRing * static_cast<std::size_t>(rings) + (solid ? 8 : 0));
@@ -55,10 +66,8 @@ RoadGeometry BuildRoad(const VertexPath& path, float width, float thickness, Roa
     const int faces = solid ? 4 : 1;
     const float half = width * 0.5f;
     for (int i = 0; i < rings; ++i) {
-        const Vector3 p = world ? path.GetPoint(i) : path.GetLocalPoint(i);
-        const Vector3 t = world ? path.GetTangent(i) : path.GetLocalTangent(i);
-        const Vector3 n = world ? path.GetNormal(i) : path.GetLocalNormal(i);
-        const Vector3 r = Vector3::Cross(n, t).normalized();
+        const RoadFrame frame = RoadFrameAt(path, i, space);
+        const Vector3 p = frame.point, n = frame.normal, r = frame.right;
         const float v = path.GetDistance(i) / width;
         const Vector3 left = p - r * half;
         const Vector3 right = p + r * half;
@@ -100,7 +109,7 @@ RoadGeometry BuildRoad(const VertexPath& path, float width, float thickness, Roa
         // End caps, facing back at the start and forward at the end.
         for (int end = 0; end < 2; ++end) {
             const int ring = end == 0 ? 0 : rings - 1;
-            const Vector3 t = world ? path.GetTangent(ring) : path.GetLocalTangent(ring);
+            const Vector3 t = RoadFrameAt(path, ring, space).tangent;
             const Vector3 outward = end == 0 ? -t : t;
             const std::uint32_t base = static_cast<std::uint32_t>(ring) * stride;
             // Corners: top-left, top-right (from the top face), bottom-right, bottom-left.

@@ -22,12 +22,22 @@ struct RoadGeometry {
     std::vector<Vector3> normals;
     std::vector<Vector2> uvs;
     std::vector<std::uint32_t> indices;  // three per triangle
+
+    // Appends a vertex and returns its index.
+    std::uint32_t AddVertex(Vector3 position, Vector3 normal, Vector2 uv);
 };
 
 enum class RoadSpace {
     Local,  // relative to the path's object (for a mesh on that object)
     World,
 };
+
+// The road's frame at vertex `i` of the path: the centre line's point and direction, the
+// normal the top faces, and the unit vector across the road to the right.
+struct RoadFrame {
+    Vector3 point, tangent, normal, right;
+};
+RoadFrame RoadFrameAt(const VertexPath& path, int i, RoadSpace space);
 
 // Empty, with an error logged, for a path of fewer than two vertices or a width that is
 // not positive; a negative thickness counts as none.

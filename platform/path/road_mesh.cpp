@@ -22,34 +22,20 @@ namespace {
 struct Markings {
     RoadGeometry& g;
     const VertexPath& path;
-    bool world;
+    RoadSpace space;
     float lift;
 
-    void Frame(int i, Vector3& p, Vector3& r, Vector3& n) const {
-        p = world ? path.GetPoint(i) : path.GetLocalPoint(i);
-        const Vector3 t = world ? path.GetTangent(i) : path.GetLocalTangent(i);
-        n = world ? path.GetNormal(i) : path.GetLocalNormal(i);
-        r = Vector3::Cross(n, t).normalized();
-        p += n * lift;
-    }
-    std::uint32_t Add(Vector3 p, Vector3 n, Vector2 uv) {
-        g.vertices.push_back(p);
-        g.normals.push_back(n);
-        g.uvs.push_back(uv);
-        return static_cast<std::uint32_t>(g.vertices.size() - 1);
-    }
     // A quad from ring i to ring j across [from, to] (offsets to the right of the path),
     // wound like the slab's top.
     void Quad(std::vector<std::uint32_t>& out, int i, int j, float from, float to) {
-        Vector3 p0, r0, n0, p1, r1, n1;
-        Frame(i, p0, r0, n0);
-        Frame(j, p1, r1, n1);
+        const RoadFrame f0 = RoadFrameAt(path, i, space), f1 = RoadFrameAt(path, j, space);
+        const Vector3 p0 = f0.point + f0.normal * lift, p1 = f1.point + f1.normal * lift;
         const float v0 = path.GetDistance(i);
         const float v1 = path.GetDistance(j);
-        const std::uint32_t a0 = Add(p0 + r0 * from, n0, {0, v0});
-        const std::uint32_t b0 = Add(p0 + r0 * to, n0, {1, v0});
-        const std::uint32_t a1 = Add(p1 + r1 * from, n1, {0, v1});
-        const std::uint32_t b1 = Add(p1 + r1 * to, n1, {1, v1});
+        const std::uint32_t a0 = g.AddVertex(p0 + f0.right * from, f0.normal, {0, v0});
+        const std::uint32_t b0 = g.AddVertex(p0 + f0.right * to, f0.normal, {1, v0});
+        const std::uint32_t a1 = g.AddVertex(p1 + f1.right * from, f1.normal, {0, v1});
+        const std::uint32_t b1 = g.AddVertex(p1 + f1.right * to, f1.normal, {1, v1});
         out.insert(out.end(), {a0, a1, b0, b0, a1, b1});
     }
 };
@@ -92,7 +78,8 @@ bool RoadMesh::Rebuild() {
     // The path's own frame when it sits on this object; otherwise built in the world and
     // brought into this object's frame.
     const bool world = &track->sceneObject() != &sceneObject();
-    RoadGeometry g = BuildRoad(path, _width, _thickness, world ? RoadSpace::World : RoadSpace::Local);
+    const RoadSpace space = world ? RoadSpace::World : RoadSpace::Local;
+    RoadGeometry g = BuildRoad(path, _width, _thickness, space);
     if (g.vertices.empty()) {
         Log::Error(who + "the road along '" + track->sceneObject().name() + "' could not be built");
         filter->sharedMesh(nullptr);
@@ -102,7 +89,7 @@ bool RoadMesh::Rebuild() {
     std::vector<std::uint32_t> slab = std::move(g.indices);
     g.indices.clear();
 
-    Markings marks{g, path, world, _markingLift};
+    Markings marks{g, path, space, _markingLift};
     const int rings = path.NumPoints();
     const float half = _width * 0.5f;
     std::vector<std::uint32_t> edges;
