@@ -38,7 +38,7 @@ void BindSaveToAppClose() {
 }
 
 [[maybe_unused]] const bool g_applicationLoadedHook = [] {
-    platform::Engine::Hook(platform::FramePhase::Input).Add([] {
+    platform::Engine::Join(platform::FrameSlot::SaveDataBinding, [] {
         if (!g_usedThisRun || g_boundThisRun) return;
         g_boundThisRun = true;
         BindSaveToAppClose();

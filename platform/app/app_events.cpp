@@ -67,7 +67,7 @@ void OnAppEventsPhase() {
 void ResetState() { S() = AppState{}; }
 
 [[maybe_unused]] const bool g_appEventsHooked = [] {
-    Engine::Hook(FramePhase::AppEvents).Add(&OnAppEventsPhase);
+    Engine::Join(FrameSlot::AppEvents, &OnAppEventsPhase);
     Engine::resetting().Add(&ResetState);
     return true;
 }();

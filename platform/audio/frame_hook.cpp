@@ -5,7 +5,7 @@
 
 namespace {
 [[maybe_unused]] const bool g_audioUpdated = [] {
-    platform::Engine::Hook(platform::FramePhase::AfterLate).Add([] { platform::audio::AudioDevice::Instance().Update(); });
+    platform::Engine::Join(platform::FrameSlot::Audio, [] { platform::audio::AudioDevice::Instance().Update(); });
     return true;
 }();
 }  // namespace

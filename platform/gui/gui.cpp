@@ -475,7 +475,7 @@ void OnReset() {
 }
 
 [[maybe_unused]] const bool g_guiHooked = [] {
-    Engine::Hook(FramePhase::Render).Add(&OnRenderPhase);
+    Engine::Join(FrameSlot::Gui, &OnRenderPhase);
     Engine::resetting().Add(&OnReset);
     return true;
 }();

@@ -72,7 +72,6 @@ struct InputState {
     Window* window = nullptr;
     std::uint32_t windowGeneration = 0;
     ListenerToken sdlToken;
-    ListenerToken inputHook;
     SDL_GameController* controller = nullptr;
     SDL_JoystickID controllerId = -1;
     // SDL finger ids mapped to small, reused finger ids.
@@ -366,16 +365,6 @@ void ClearState() {
     s.unknownAxesReported.clear();
 }
 
-void OnInputPhase();
-
-// Runs the latch after the window's event poll, which joins the Input phase when the
-// window opens: our hook moves behind it whenever we attach.
-void PlaceInputHook() {
-    InputState& s = S();
-    if (s.inputHook) Engine::Hook(FramePhase::Input).Remove(s.inputHook);
-    s.inputHook = Engine::Hook(FramePhase::Input).Add(&OnInputPhase);
-}
-
 void OnInputPhase() {
     InputState& s = S();
     Window* w = Window::Current();
@@ -388,7 +377,8 @@ void OnInputPhase() {
 }
 
 [[maybe_unused]] const bool g_inputHooked = [] {
-    PlaceInputHook();
+    // The latch runs after the window's event poll (its slot comes later in the frame).
+    Engine::Join(FrameSlot::InputLatch, &OnInputPhase);
     Engine::resetting().Add(&ClearState);
     return true;
 }();
@@ -578,7 +568,6 @@ void Input::AttachToWindow(Window& window) {
         Input::HandleSdlEvent(e);
         AppEvents::HandleSdlEvent(e);
     });
-    PlaceInputHook();
     static bool controllersReady = false;
     if (!controllersReady) {
         controllersReady = true;

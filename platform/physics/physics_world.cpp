@@ -192,7 +192,7 @@ PhysicsWorld* g_world = nullptr;
 
 // The world steps once per fixed step, after the components' fixed-step callbacks.
 [[maybe_unused]] const bool g_hooked = [] {
-    Engine::Hook(FramePhase::PhysicsStep).Add([] {
+    Engine::Join(FrameSlot::PhysicsWorld, [] {
         if (PhysicsWorld::exists()) PhysicsWorld::Get().Step(Time::fixedDeltaTime());
     });
     return true;

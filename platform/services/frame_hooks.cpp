@@ -5,7 +5,7 @@
 namespace {
 // Requests are polled once per frame, after the late-frame steps, on the main thread.
 [[maybe_unused]] const bool g_httpPolled = [] {
-    platform::Engine::Hook(platform::FramePhase::AfterLate).Add([] { platform::Http::Poll(); });
+    platform::Engine::Join(platform::FrameSlot::Http, [] { platform::Http::Poll(); });
     return true;
 }();
 }  // namespace

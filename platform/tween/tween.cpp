@@ -462,7 +462,7 @@ TweenHandle StartPunch(Kind kind, Transform& transform, Vector3 punch, float dur
 }
 
 [[maybe_unused]] const bool g_tweensJoinLoop = [] {
-    Engine::Hook(FramePhase::AfterUpdate).Add([] { Tweens::Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
+    Engine::Join(FrameSlot::Tweens, [] { Tweens::Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
     Engine::resetting().Add([] { Tweens::KillAll(); });
     return true;
 }();

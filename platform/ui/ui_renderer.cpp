@@ -265,7 +265,7 @@ Window* g_hookedWindow = nullptr;
 std::uint32_t g_hookedGeneration = 0;
 
 [[maybe_unused]] const bool g_frameHooks = [] {
-    Engine::Hook(FramePhase::AfterLate).Add(&UpdateCanvases);
+    Engine::Join(FrameSlot::UiCanvases, &UpdateCanvases);
     Graphics::cameraPostRender().Add([](Camera& c) { DrawWorldCanvases(c); });
     return true;
 }();

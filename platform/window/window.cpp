@@ -21,7 +21,6 @@ struct Window::Impl {
 
 namespace {
 Window* g_current = nullptr;
-bool g_hooked = false;
 
 void PollEvents() {
     Window* w = g_current;
@@ -125,11 +124,8 @@ Window* Window::Open(const WindowSettings& settings) {
     window->_impl->headless = settings.headless;
     g_current = window;
     gpu::ContextCreated();
-    if (!g_hooked) {
-        g_hooked = true;
-        Engine::Hook(FramePhase::Input).Add(&PollEvents);
-        Engine::Hook(FramePhase::Render).Add(&RenderWindow);
-    }
+    Engine::Join(FrameSlot::WindowEvents, &PollEvents);
+    Engine::Join(FrameSlot::WindowRender, &RenderWindow);
     Log::Info(std::string("Window ") + std::to_string(window->pixelWidth()) + "x" +
               std::to_string(window->pixelHeight()) + " on " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
