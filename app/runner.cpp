@@ -17,6 +17,7 @@
 #include "framework/savedata/save_data_facade.h"
 #include "game/autoplay/autoplay.h"
 #include "game/game_controller.h"
+#include "game/registration.h"
 #include "platform/app/app_events.h"
 #include "platform/audio/audio_device.h"
 #include "platform/core/alloc_stats.h"
@@ -195,6 +196,7 @@ bool LoadProject(const std::filesystem::path& file, nlohmann::json& project, std
 int Run(const RunnerOptions& options, const std::string& executableDir) {
     namespace fs = std::filesystem;
     using namespace platform;
+    RegisterGame();
     const fs::path assets = options.assetsDir.empty() ? fs::path(executableDir) / "assets" : fs::path(options.assetsDir);
     nlohmann::json project;
     std::string error;

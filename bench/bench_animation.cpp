@@ -143,5 +143,3 @@ void BM_Frame200LegacyPlayers(benchmark::State& state) {
 BENCHMARK(BM_Frame200LegacyPlayers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -182,5 +182,3 @@ void BM_GameFrame_WholeRun(benchmark::State& state) {
 BENCHMARK(BM_GameFrame_WholeRun)->Unit(benchmark::kMicrosecond)->Iterations(10000);
 
 }  // namespace
-
-BENCHMARK_MAIN();

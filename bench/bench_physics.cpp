@@ -99,5 +99,3 @@ void BM_StepKinematicThrough300Triggers(benchmark::State& state) {
 BENCHMARK(BM_StepKinematicThrough300Triggers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

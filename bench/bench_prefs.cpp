@@ -85,5 +85,3 @@ void BM_PrefsSave1000Keys(benchmark::State& state) {
 BENCHMARK(BM_PrefsSave1000Keys)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

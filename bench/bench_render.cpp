@@ -144,5 +144,3 @@ void BM_RenderFrameAllocations(benchmark::State& state) {
 BENCHMARK(BM_RenderFrameAllocations)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
-
-BENCHMARK_MAIN();

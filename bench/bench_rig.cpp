@@ -148,5 +148,3 @@ void BM_BreakFromPool(benchmark::State& state) {
 BENCHMARK(BM_BreakFromPool)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

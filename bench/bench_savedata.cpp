@@ -95,5 +95,3 @@ void BM_SaveAfter1000NewKeys(benchmark::State& state) {
 BENCHMARK(BM_SaveAfter1000NewKeys)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

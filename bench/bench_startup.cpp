@@ -135,5 +135,3 @@ void BM_WaveFloat(benchmark::State& state) {
 BENCHMARK(BM_WaveFloat);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -195,5 +195,3 @@ void BM_ClosestDistance2km(benchmark::State& state) {
 BENCHMARK(BM_ClosestDistance2km)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

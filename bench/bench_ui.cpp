@@ -125,5 +125,3 @@ void BM_UiRaycast(benchmark::State& state) {
 BENCHMARK(BM_UiRaycast)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

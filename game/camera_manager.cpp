@@ -21,8 +21,6 @@ using platform::Quaternion;
 using platform::Time;
 using platform::Vector3;
 
-EVOLVE_REGISTER_COMPONENT(CameraManager);
-
 namespace {
 
 // The player of the live controller, or null.

@@ -13,8 +13,6 @@
 #include "platform/physics/physics.h"
 #include "platform/scene/scene_object.h"
 
-EVOLVE_REGISTER_COMPONENT(Destructable);
-
 void Destructable::OnCreate() {
     // The vehicle drives through the wall: it is a volume, not an obstacle.
     if (auto* box = GetComponent<platform::BoxCollider>()) {

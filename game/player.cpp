@@ -20,8 +20,6 @@
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
 
-EVOLVE_REGISTER_COMPONENT(Player);
-
 namespace {
 
 using platform::Vector3;

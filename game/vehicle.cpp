@@ -15,8 +15,6 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/transform.h"
 
-EVOLVE_REGISTER_COMPONENT(Vehicle);
-
 namespace {
 // Below this body speed the ramp flames go out: they belong to a vehicle that is
 // actually being thrown up the ramp.

@@ -5,8 +5,6 @@
 #include "platform/core/log.h"
 #include "platform/engine/time.h"
 
-EVOLVE_REGISTER_COMPONENT(InitialisationFacade);
-
 InitialisationFacade::InitialisationFacade() : _onFinished(std::make_unique<platform::Event<>>()) {}
 
 InitialisationFacade::~InitialisationFacade() = default;

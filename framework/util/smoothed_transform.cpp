@@ -7,8 +7,6 @@
 
 using platform::Vector3;
 
-EVOLVE_REGISTER_COMPONENT(SmoothedTransform);
-
 void SmoothedTransform::SmoothingSpec::Describe(platform::TypeBuilder<SmoothingSpec>& t) {
     t.Field("_type", &SmoothingSpec::_type).Field("_param", &SmoothingSpec::_param);
 }

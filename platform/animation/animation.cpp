@@ -8,8 +8,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(Animation);
-
 Animation::Animation() = default;
 Animation::~Animation() = default;
 

@@ -9,8 +9,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(Animator);
-
 Animator::Animator() = default;
 Animator::~Animator() = default;
 

@@ -5,10 +5,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(AudioSource);
-EVOLVE_REGISTER_COMPONENT(AudioListener);
-EVOLVE_REGISTER_DATA_ASSET(AudioMixer);
-
 namespace {
 Object* LoadClipAsset(const std::string& path, std::string& error) {
     auto clip = audio::LoadClip(path);
@@ -19,12 +15,12 @@ Object* LoadClipAsset(const std::string& path, std::string& error) {
     return new AudioClipAsset(std::move(clip));
 }
 
-[[maybe_unused]] const bool g_loaders = [] {
+}  // namespace
+
+void AudioClipAsset::RegisterAssetLoaders() {
     Assets::RegisterLoader(".wav", LoadClipAsset);
     Assets::RegisterLoader(".ogg", LoadClipAsset);
-    return true;
-}();
-}  // namespace
+}
 
 AudioClipAsset::AudioClipAsset(std::shared_ptr<audio::AudioClip> clip) : _clip(std::move(clip)) {
     name(_clip ? _clip->name() : std::string());

@@ -12,6 +12,7 @@
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_voice.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 
 namespace platform::audio {
 
@@ -34,6 +35,10 @@ const char* DeviceModeName(DeviceMode mode) {
         case DeviceMode::Loopback: return "Loopback";
     }
     return "None";
+}
+
+void AudioDevice::JoinFrameLoop() {
+    Engine::Join(FrameSlot::Audio, [] { AudioDevice::Instance().Update(); });
 }
 
 AudioDevice& AudioDevice::Instance() {

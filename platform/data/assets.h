@@ -78,6 +78,8 @@ const TypeInfo& DataAssetType() {
     return info;
 }
 
+// Called from a layer's registration function. `registeredName` names the class in data
+// files where its own name is taken by a component of another layer.
 template <class T>
 bool RegisterDataAsset(const char* registeredName = nullptr) {
     auto& info = const_cast<TypeInfo&>(DataAssetType<T>());
@@ -85,13 +87,5 @@ bool RegisterDataAsset(const char* registeredName = nullptr) {
     TypeRegistry::Add(info);
     return true;
 }
-
-// In one .cpp per class: EVOLVE_REGISTER_DATA_ASSET(GameData);
-#define EVOLVE_REGISTER_DATA_ASSET(T) \
-    [[maybe_unused]] static const bool EVOLVE_CONCAT(evolveRegistered_, __LINE__) = ::platform::RegisterDataAsset<T>()
-// The same under another name in data files, where the class's own name is taken by a
-// component of another layer.
-#define EVOLVE_REGISTER_DATA_ASSET_AS(T, name) \
-    [[maybe_unused]] static const bool EVOLVE_CONCAT(evolveRegistered_, __LINE__) = ::platform::RegisterDataAsset<T>(name)
 
 }  // namespace platform

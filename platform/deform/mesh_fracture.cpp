@@ -15,8 +15,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(MeshFracture);
-
 namespace {
 Ref<MeshFracture> g_instance;
 constexpr int kMaxPiecesPerAxis = 16;

@@ -475,12 +475,13 @@ void OnReset() {
 }
 
 [[maybe_unused]] const bool g_guiHooked = [] {
-    Engine::Join(FrameSlot::Gui, &OnRenderPhase);
     Engine::resetting().Add(&OnReset);
     return true;
 }();
 
 }  // namespace
+
+void Gui::JoinFrameLoop() { Engine::Join(FrameSlot::Gui, &OnRenderPhase); }
 
 const char* GuiPassName(GuiPass pass) {
     switch (pass) {

@@ -377,8 +377,6 @@ void OnInputPhase() {
 }
 
 [[maybe_unused]] const bool g_inputHooked = [] {
-    // The latch runs after the window's event poll (its slot comes later in the frame).
-    Engine::Join(FrameSlot::InputLatch, &OnInputPhase);
     Engine::resetting().Add(&ClearState);
     return true;
 }();
@@ -554,6 +552,9 @@ float Input::GetAxisRaw(std::string_view axisName) {
     const AxisState* a = FindAxis(axisName, stick);
     return a ? Larger(a->raw, stick) : 0.0f;
 }
+
+// The latch runs after the window's event poll (its slot comes later in the frame).
+void Input::JoinFrameLoop() { Engine::Join(FrameSlot::InputLatch, &OnInputPhase); }
 
 int Input::pendingEventCount() { return static_cast<int>(S().queue.size()); }
 

@@ -7,8 +7,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(Camera);
-
 namespace {
 std::vector<Camera*>& Cameras() {
     static std::vector<Camera*> list;

@@ -269,10 +269,8 @@ Object* LoadFontAsset(const std::string& fullPath, std::string& error) {
     return Font::FromBytes(std::move(bytes), fullPath, error);
 }
 
-[[maybe_unused]] const bool g_registered = [] {
-    Assets::RegisterLoader(".ttf", LoadFontAsset);
-    return true;
-}();
 }  // namespace
+
+void Font::RegisterAssetLoaders() { Assets::RegisterLoader(".ttf", LoadFontAsset); }
 
 }  // namespace platform

@@ -9,8 +9,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(ParticleSystem);
-
 namespace {
 constexpr float kGravity = 9.81f;
 constexpr int kPoolLimit = 100000;

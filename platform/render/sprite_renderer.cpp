@@ -9,9 +9,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(SpriteRenderer);
-EVOLVE_REGISTER_COMPONENT(TrailRenderer);
-
 namespace {
 Material& SpriteMaterial() {
     static std::unique_ptr<Material> m;

@@ -7,8 +7,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(CameraBrain);
-
 void CameraBrain::Describe(TypeBuilder<CameraBrain>& t) {
     // Late among late steps: virtual cameras placed by scripts this frame are seen this frame.
     t.Field("_defaultBlend", &CameraBrain::_defaultBlend)

@@ -9,8 +9,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(VirtualCamera);
-
 namespace {
 std::vector<VirtualCamera*>& LiveList() {
     static std::vector<VirtualCamera*> list;

@@ -9,6 +9,7 @@
 #include <fmt/core.h>
 
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/services/files.h"
 
 namespace platform {
@@ -368,6 +369,8 @@ void Http::Stop(HttpRequest& request) {
                            [&](const std::shared_ptr<HttpRequest>& r) { return r.get() == &request; });
     if (it != state.active.end()) state.active.erase(it);
 }
+
+void Http::JoinFrameLoop() { Engine::Join(FrameSlot::Http, &Http::Poll); }
 
 void Http::Poll() {
     HttpState& state = State();

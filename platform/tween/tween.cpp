@@ -461,8 +461,7 @@ TweenHandle StartPunch(Kind kind, Transform& transform, Vector3 punch, float dur
     return TweenHandle(IdOf(index));
 }
 
-[[maybe_unused]] const bool g_tweensJoinLoop = [] {
-    Engine::Join(FrameSlot::Tweens, [] { Tweens::Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
+[[maybe_unused]] const bool g_tweensReset = [] {
     Engine::resetting().Add([] { Tweens::KillAll(); });
     return true;
 }();
@@ -687,6 +686,10 @@ void Tweens::Update(float scaledDeltaTime, float unscaledDeltaTime) {
     --p.depth;
     FlushReleases();
     CompactRunning();
+}
+
+void Tweens::JoinFrameLoop() {
+    Engine::Join(FrameSlot::Tweens, [] { Tweens::Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
 }
 
 int Tweens::Kill(const Object* target, bool complete) {

@@ -12,9 +12,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(EventSystem);
-EVOLVE_REGISTER_COMPONENT(PointerInputModule);
-
 namespace {
 std::vector<EventSystem*>& Systems() {
     static std::vector<EventSystem*> list;

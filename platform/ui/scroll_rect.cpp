@@ -11,8 +11,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(ScrollRect);
-
 namespace {
 float RubberDelta(float overStretching, float viewSize) {
     if (viewSize <= 0) return 0;

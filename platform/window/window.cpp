@@ -124,8 +124,6 @@ Window* Window::Open(const WindowSettings& settings) {
     window->_impl->headless = settings.headless;
     g_current = window;
     gpu::ContextCreated();
-    Engine::Join(FrameSlot::WindowEvents, &PollEvents);
-    Engine::Join(FrameSlot::WindowRender, &RenderWindow);
     Log::Info(std::string("Window ") + std::to_string(window->pixelWidth()) + "x" +
               std::to_string(window->pixelHeight()) + " on " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -133,6 +131,12 @@ Window* Window::Open(const WindowSettings& settings) {
 }
 
 Window* Window::Current() { return g_current; }
+
+void Window::JoinFrameLoop() {
+    // Both do nothing while no window is open.
+    Engine::Join(FrameSlot::WindowEvents, &PollEvents);
+    Engine::Join(FrameSlot::WindowRender, &RenderWindow);
+}
 
 void Window::Close() {
     Window* w = g_current;

@@ -32,7 +32,7 @@ public:
         t.Field("thresholds", &Tuning::thresholds).Field("power", &Tuning::power).Field("vehicle", &Tuning::vehicle);
     }
 };
-EVOLVE_REGISTER_DATA_ASSET(Tuning);
+[[maybe_unused]] const bool kTuningRegistered = platform::RegisterDataAsset<Tuning>();
 
 class Part : public Component {
 public:
@@ -61,7 +61,7 @@ public:
             .Field("_flag", &Part::_flag);
     }
 };
-EVOLVE_REGISTER_COMPONENT(Part);
+[[maybe_unused]] const bool kPartRegistered = platform::RegisterComponent<Part>();
 
 // A base with fields, and a class that adds its own.
 class BasePart : public Component {
@@ -74,7 +74,7 @@ public:
     int _own = 0;
     static void Describe(TypeBuilder<DerivedPart>& t) { t.Base<BasePart>().Field("_own", &DerivedPart::_own); }
 };
-EVOLVE_REGISTER_COMPONENT(DerivedPart);
+[[maybe_unused]] const bool kDerivedPartRegistered = platform::RegisterComponent<DerivedPart>();
 
 class Data : public testsupport::EngineTest {};
 

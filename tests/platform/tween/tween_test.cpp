@@ -506,7 +506,7 @@ public:
         Tween::To([this] { return value; }, [this](float x) { value = x; }, 1.0f, 1.0f).SetEase(Ease::Linear);
     }
 };
-EVOLVE_REGISTER_COMPONENT(TweenStarter);
+[[maybe_unused]] const bool kTweenStarterRegistered = platform::RegisterComponent<TweenStarter>();
 
 TEST_F(Tweening, ATweenStartedInAnUpdateStepsInThatFrame) {
     auto* starter = SceneObject::Create("Starter")->AddComponent<TweenStarter>();
