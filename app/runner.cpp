@@ -25,7 +25,7 @@
 #include "platform/data/assets.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/random.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/gui/gui.h"
 #include "platform/physics/physics.h"
 #include "platform/render/screenshot.h"

@@ -14,7 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 

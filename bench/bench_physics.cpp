@@ -7,7 +7,7 @@
 
 #include "platform/core/alloc_stats.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"

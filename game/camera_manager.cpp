@@ -4,7 +4,7 @@
 
 #include "game/player.h"
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/math/math.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"

@@ -10,7 +10,7 @@
 #include "platform/audio/audio_components.h"
 #include "platform/core/log.h"
 #include "platform/engine/random.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/path/track_path.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"

@@ -9,7 +9,7 @@
 #include "game/player.h"
 #include "platform/core/log.h"
 #include "platform/deform/bend_deformer.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/math/mathf.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"

@@ -32,6 +32,7 @@
 #include "platform/rig/camera_brain.h"
 #include "platform/rig/camera_noise.h"
 #include "platform/rig/virtual_camera.h"
+#include "platform/scene/object_builder.h"
 #include "platform/scene/transform.h"
 #include "platform/services/http.h"
 #include "platform/tween/tween.h"
@@ -101,7 +102,8 @@ void RegisterEngine() {
     RegisterComponent<RectMask2D>();
     RegisterComponent<ScrollRect>();
 
-    // Files that Assets loads by extension, and properties that clips animate through setters.
+    // Files that Assets loads: JSON documents, then other kinds by extension, and properties that clips animate through setters.
+    RegisterJsonAssetLoader();
     AudioClipAsset::RegisterAssetLoaders();
     Font::RegisterAssetLoaders();
     Texture::RegisterAssetLoaders();

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "framework/util/math_helper.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 
 using platform::Vector3;
 

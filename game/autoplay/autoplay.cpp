@@ -14,7 +14,7 @@
 #include "game/vehicle.h"
 #include "platform/app/screen.h"
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/input/input.h"
 #include "platform/input/input_simulator.h"
 #include "platform/path/track_path.h"

@@ -5,7 +5,7 @@
 
 #include "platform/animation/animation_events.h"
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 
 namespace platform {
 

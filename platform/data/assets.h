@@ -30,7 +30,7 @@ public:
 
 class Assets {
 public:
-    // The assets folder (default: assets/ beside the executable, else the source tree's).
+    // The assets folder (default: assets/ beside the executable).
     static void SetRoot(const std::string& folder);
     static const std::string& Root();
     // The full path of a file given relative to the assets folder.
@@ -43,12 +43,20 @@ public:
     static T* Load(const std::string& relativePath) {
         return dynamic_cast<T*>(Load(relativePath));
     }
+    // The whole of a file (false when it cannot be read).
+    static bool ReadText(const std::string& fullPath, std::string& out);
     // Like Load, but reports the error instead of logging it.
     static Object* TryLoad(const std::string& relativePath, std::string& error);
 
     // `load` turns a file into an asset object (owned by the cache) or fills `error`.
     using Loader = std::function<Object*(const std::string& fullPath, std::string& error)>;
     static void RegisterLoader(const std::string& extension, Loader load);
+    // JSON files (templates, data assets) are built by the scene layer, which knows
+    // objects: `load` returns the asset and sets `tree` when it is a tree of scene objects,
+    // which `freeTree` deletes.
+    using JsonLoader = Object* (*)(const std::string& relativePath, const std::string& fullPath, std::string& error,
+                                   bool& tree);
+    static void SetJsonLoader(JsonLoader load, void (*freeTree)(Object*));
 
     // Frees every loaded asset (tests; handles to them read null afterwards).
     static void UnloadAll();

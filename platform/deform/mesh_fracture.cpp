@@ -5,7 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/engine/random.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"

@@ -1,8 +1,8 @@
 #include "platform/engine/engine.h"
 
 #include "platform/data/assets.h"
-#include "platform/engine/routine.h"
-#include "platform/engine/time.h"
+#include "platform/time/routine.h"
+#include "platform/time/time.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/scene_system.h"

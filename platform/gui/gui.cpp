@@ -18,7 +18,7 @@
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/gui/gui_renderer.h"
 #include "platform/input/input.h"
 #include "platform/render/gl.h"

@@ -13,7 +13,7 @@
 #include "platform/app/screen.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/input/input_event.h"
 #include "platform/render/gl.h"
 #include "platform/services/android_bridge.h"

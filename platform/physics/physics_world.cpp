@@ -8,7 +8,7 @@
 
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/physics/bullet_convert.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"

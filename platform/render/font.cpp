@@ -38,8 +38,6 @@ std::string FindDejaVu(const std::string& file) {
     const std::string inAssets = Assets::FullPath("fonts/" + file);
     std::error_code ec;
     if (std::filesystem::exists(inAssets, ec)) return inAssets;
-    const std::string source = std::string(EVOLVE_SOURCE_DIR) + "/assets/fonts/" + file;
-    if (std::filesystem::exists(source, ec)) return source;
     return "/usr/share/fonts/truetype/dejavu/" + file;
 }
 }  // namespace

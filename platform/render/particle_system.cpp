@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/scene_object.h"
 

@@ -1,7 +1,7 @@
 #include "platform/rig/camera_brain.h"
 
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/render/camera.h"
 #include "platform/scene/scene_object.h"
 

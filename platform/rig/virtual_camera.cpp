@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/rig/camera_noise.h"
 #include "platform/scene/scene_object.h"
 

@@ -10,7 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
 

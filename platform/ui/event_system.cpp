@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"

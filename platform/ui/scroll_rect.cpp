@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"

@@ -123,6 +123,11 @@ Window* Window::Open(const WindowSettings& settings) {
     window->_impl->context = ctx;
     window->_impl->headless = settings.headless;
     g_current = window;
+    detail::SetSurfaceSizeSource([](int& width, int& height) {
+        if (!g_current) return false;
+        SDL_GL_GetDrawableSize(g_current->sdlWindow(), &width, &height);
+        return true;
+    });
     gpu::ContextCreated();
     Log::Info(std::string("Window ") + std::to_string(window->pixelWidth()) + "x" +
               std::to_string(window->pixelHeight()) + " on " +

@@ -25,7 +25,7 @@
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
 #include "platform/deform/mesh_fracture.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/path/track_path.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/mesh_collider.h"

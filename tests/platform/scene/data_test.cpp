@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
-#include "platform/data/reflect.h"
+#include "platform/scene/reflect.h"
 #include "support/engine_fixture.h"
 
 using namespace platform;
