@@ -31,8 +31,8 @@ bool UiMethods::Invoke(Object* target, const std::string& name) {
         if (tryOn(*c)) return true;
     } else if (auto* o = dynamic_cast<SceneObject*>(target)) {
         const auto comps = o->components();
-        for (Component* c : comps)
-            if (IsAlive(c) && tryOn(*c)) return true;
+        for (Component* each : comps)
+            if (IsAlive(each) && tryOn(*each)) return true;
     }
     Log::Error("UI call '" + name + "': '" + target->name() + "' has no component with that method");
     return false;

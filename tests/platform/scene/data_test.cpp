@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"SelfReferringTemplate", "templates/Loop.json",
                 R"({"root": {"name": "L", "children": [{"template": "templates/Loop.json"}]}})",
                 "templates/Loop.json|refers to itself"}),
-    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadCase>& instance) { return std::string(instance.param.name); });
 
 TEST_F(Data, ResourcesLoadByNameAndMissingOnesAreNull) {
     WriteAsset("resources/BuildInfo.txt", "1.2.3");
