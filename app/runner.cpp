@@ -14,8 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/autoplay.h"
 #include "framework/savedata/save_data_facade.h"
-#include "game/autoplay/autoplay.h"
 #include "game/game_controller.h"
 #include "game/registration.h"
 #include "platform/app/app_events.h"
@@ -25,13 +25,13 @@
 #include "platform/data/assets.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/random.h"
-#include "platform/time/time.h"
 #include "platform/gui/gui.h"
 #include "platform/physics/physics.h"
 #include "platform/render/screenshot.h"
 #include "platform/scene/scene.h"
 #include "platform/services/files.h"
 #include "platform/services/preference_store.h"
+#include "platform/time/time.h"
 #include "platform/window/window.h"
 
 namespace app {
@@ -226,17 +226,17 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     std::vector<float> mixBuffer;
 
     // The player exists before the scene, so that it hears the first state of the first run.
-    const Autoplay::EMode mode = options.autoplay == AutoplayMode::Good       ? Autoplay::EMode::GOOD
-                                 : options.autoplay == AutoplayMode::Reckless ? Autoplay::EMode::RECKLESS
-                                                                              : Autoplay::EMode::WATCH;
+    const Autoplay::Mode mode = options.autoplay == AutoplayMode::Good       ? Autoplay::Mode::Good
+                                 : options.autoplay == AutoplayMode::Reckless ? Autoplay::Mode::Reckless
+                                                                              : Autoplay::Mode::Watch;
     Autoplay autoplay(mode);
-    autoplay._OnStateChange.Add([](const Autoplay::StateChange& change) {
-        std::printf("level=%d state=%s taps=%d vehicle=%d\n", change._level, EnumName(change._state).c_str(),
-                    change._taps, change._vehicle);
+    autoplay.onStateChange.Add([](const Autoplay::StateChange& change) {
+        std::printf("level=%d state=%s taps=%d vehicle=%d\n", change.level, EnumName(change.state).c_str(),
+                    change.taps, change.vehicle);
     });
-    autoplay._OnRunFinished.Add([](const Autoplay::RunResult& run) {
-        std::printf("level=%d result=%s reward=%d run_s=%.1f\n", run._level, run._won ? "win" : "loss", run._reward,
-                    run._runSeconds);
+    autoplay.onRunFinished.Add([](const Autoplay::RunResult& run) {
+        std::printf("level=%d result=%s reward=%d run_s=%.1f\n", run.level, run.won ? "win" : "loss", run.reward,
+                    run.runSeconds);
     });
 
     const std::string mainScene = project["mainScene"].get<std::string>();
@@ -281,12 +281,12 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     // without --runs stays open until it is closed. A headless run without the player has
     // nobody to play, so it only shows that the game starts: a short stretch of frames.
     const bool interactive = window && !headless && options.runs == 0 && options.frames == 0;
-    const bool playing = mode != Autoplay::EMode::WATCH;
+    const bool playing = mode != Autoplay::Mode::Watch;
     const int runs = options.runs > 0 ? options.runs : (playing && !interactive ? 1 : 0);
     const double nominalDt = options.fixedDt > 0 ? options.fixedDt : 1.0 / 60.0;
     // Every run ends by itself within its give-up time, plus the front end and the result.
     const Autoplay::Settings settings;
-    const double runBound = settings._stuckSeconds + settings._frontEndPause + settings._resultPause + 30.0;
+    const double runBound = settings.stuckSeconds + settings.frontEndPause + settings.resultPause + 30.0;
     std::int64_t totalFrames = std::numeric_limits<std::int64_t>::max();
     if (options.frames > 0) totalFrames = options.frames;
     else if (!interactive && playing) totalFrames = static_cast<std::int64_t>(runs * runBound / nominalDt) + 1;
@@ -302,7 +302,7 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     double simulated = 0;
     std::int64_t frames = 0;
     for (; frames < totalFrames && !Engine::quitRequested(); ++frames) {
-        if (runs > 0 && autoplay._pRunsFinished() >= runs) break;
+        if (runs > 0 && autoplay.runsFinished() >= runs) break;
         const auto start = std::chrono::steady_clock::now();
         // Headless runs simulate 60 frames a second as fast as they can; a window runs on
         // the clock.
@@ -317,7 +317,7 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
         }
         const std::uint64_t allocsBefore = AllocStats::Count();
         // The last run of the session ends on its result: no replay behind it.
-        autoplay._pReplay(runs == 0 || autoplay._pRunsFinished() + 1 < runs);
+        autoplay.replay(runs == 0 || autoplay.runsFinished() + 1 < runs);
         autoplay.Update();
         Engine::Step(dt);
         if (loopbackAudio && audio::AudioDevice::Instance().isOpen()) {
@@ -345,8 +345,8 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     if (!options.screenshotFile.empty() && window)
         std::printf("screenshot %s\n", options.screenshotFile.c_str());
 
-    std::printf("runs=%d wins=%d losses=%d level=%d gems=%lld frames=%lld sim_s=%.1f", autoplay._pRunsFinished(),
-                autoplay._pWins(), autoplay._pLosses(), savedLevel, static_cast<long long>(autoplay._pRewardsWon()),
+    std::printf("runs=%d wins=%d losses=%d level=%d gems=%lld frames=%lld sim_s=%.1f", autoplay.runsFinished(),
+                autoplay.wins(), autoplay.losses(), savedLevel, static_cast<long long>(autoplay.rewardsWon()),
                 static_cast<long long>(frames), simulated);
     if (options.stats) {
         std::vector<double> ms, allocs;
