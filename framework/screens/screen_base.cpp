@@ -32,8 +32,21 @@ ScreenBase<void>::~ScreenBase() {
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
+namespace {
+struct DepthChanged {
+    platform::Event<ScreenBase<>*> event;
+    DepthChanged() = default;
+    DepthChanged(const DepthChanged&) = delete;
+    // Assigning an event keeps its listeners: a new run starts with none.
+    DepthChanged& operator=(DepthChanged&&) {
+        event.Clear();
+        return *this;
+    }
+};
+}  // namespace
+
 platform::Event<ScreenBase<>*>& ScreenBase<void>::_pOnScreenDepthChanged() {
-    return platform::ResettingState<platform::Event<ScreenBase<>*>>();
+    return platform::ResettingState<DepthChanged>().event;
 }
 
 // ---- hooks --------------------------------------------------------------------------

@@ -24,12 +24,8 @@
 #include "platform/math/color.h"
 #include "platform/math/rect.h"
 #include "platform/scene/scene_object.h"
-
-namespace platform {
-class Canvas;
-class CanvasGroup;
-class RectTransform;
-}  // namespace platform
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 
 class IScreenTweener;
 class JobCounter;

@@ -14,12 +14,23 @@
 EVOLVE_REGISTER_COMPONENT(ScreenFacade);
 
 namespace {
-// Class-wide events and switches; a new run starts with none.
+// Class-wide events and scratch; a new run starts with no listeners.
 struct FacadeStatics {
     platform::Event<ScreenBase<>*> onRegisterScreen;
     platform::Event<> onCurrentScreenChanged;
     platform::Event<> onCurrentLocationChanged;
     std::vector<platform::Ref<ScreenBase<>>> sortedScreens;  // scratch of RefreshScreenOrder
+
+    FacadeStatics() = default;
+    FacadeStatics(const FacadeStatics&) = delete;
+    // Assigning an event keeps its listeners: clear them for the new run.
+    FacadeStatics& operator=(FacadeStatics&&) {
+        onRegisterScreen.Clear();
+        onCurrentScreenChanged.Clear();
+        onCurrentLocationChanged.Clear();
+        sortedScreens.clear();
+        return *this;
+    }
 };
 FacadeStatics& Statics() { return platform::ResettingState<FacadeStatics>(); }
 

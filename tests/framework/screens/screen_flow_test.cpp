@@ -33,8 +33,11 @@ TEST_F(ScreenFlowTest, ShowScreenByNameIgnoresEmptyAndLogsUnknownNames) {
         facade->ShowScreen(std::string(c.name), false, true, done.Fn());
         EXPECT_EQ(done.calls, 0);
         EXPECT_EQ(facade->_pCurrentScreen(), nullptr);
-        if (c.logs) EXPECT_TRUE(log.Contains(LogType::Error, std::string("ScreenFacade: Failed to find screen: ") + c.name));
-        else EXPECT_TRUE(log.Entries().empty());
+        if (c.logs) {
+            EXPECT_TRUE(log.Contains(LogType::Error, std::string("ScreenFacade: Failed to find screen: ") + c.name));
+        } else {
+            EXPECT_TRUE(log.Entries().empty());
+        }
     }
 }
 
@@ -177,6 +180,7 @@ TEST_F(ScreenFlowTest, EndPushesTheScreenAndFiresEndBeforeTheCompletion) {
     ScreenFacade* facade = LoadFacade(ScreenJson("A", "ScreenAlpha", "", Tweener(0, 0.25f)));
     ScreenFlow* flow = facade->_pMainScreenFlow();
     facade->ShowScreen("A");
+    Frames(1, kDt);
     std::vector<std::string> order;
     flow->_pOnScreenChanged().Add([&] { order.push_back("changed"); });
     flow->_pOnEnd().Add([&] { order.push_back("end"); });

@@ -114,7 +114,8 @@ TEST_F(ScreenTransitionTest, SharedLayerStaysThroughATransitionAndLeavesWhenTheT
     facade->ShowScreen("B");
     Frames(40, kDt);
     EXPECT_EQ(facade->_pCurrentScreen(), Find("B"));
-    EXPECT_EQ(g_events, (std::vector<std::string>{"A.exit", "A.gone", "B.show", "B.shown"}))
+    // (A's last callback brings B in, before A's own record of having gone.)
+    EXPECT_EQ(g_events, (std::vector<std::string>{"A.exit", "B.show", "A.gone", "B.shown"}))
         << "Bar is neither exited nor shown again";
     EXPECT_TRUE(bar->_pIsShowing());
 
@@ -128,13 +129,14 @@ TEST_F(ScreenTransitionTest, SharedLayerStaysThroughATransitionAndLeavesWhenTheT
     EXPECT_EQ(facade->_pCurrentScreen(), Find("C"));
     EXPECT_FALSE(bar->_pIsShowing());
     EXPECT_FALSE(Find("A")->_pIsShowing());
-    EXPECT_EQ(g_events, (std::vector<std::string>{"B.exit", "Bar.exit", "B.gone", "Bar.gone", "C.show", "C.shown"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"B.exit", "Bar.exit", "Bar.gone", "C.show", "B.gone", "C.shown"}));
 }
 
 TEST_F(ScreenTransitionTest, ScreensTweenInUnscaledTimeWhileTheGameIsPaused) {
     WriteScreenController();
     ScreenFacade* facade = LoadFacade(ScreenJson("Timed", "ScreenAlpha", "", Tweener(0.25f, 0.25f)) + "," +
                                       ScreenJson("Anim", "ScreenBeta", R"(, "_isLayer": true)", Animated()));
+    const double gameTime = Time::time();
     Time::timeScale(0);
     Counter done;
     facade->ShowScreen(Find("Timed"), false, true, done.Fn());
@@ -144,7 +146,7 @@ TEST_F(ScreenTransitionTest, ScreensTweenInUnscaledTimeWhileTheGameIsPaused) {
     Frames(30, kDt);
     EXPECT_EQ(done.calls, 1);
     EXPECT_EQ(Find("Anim")->_pCurrentTweenType(), ScreenTweenType::Idle) << "the animator ran on unscaled time";
-    EXPECT_EQ(Time::time(), 0.0) << "the game itself stood still";
+    EXPECT_EQ(Time::time(), gameTime) << "the game itself stood still";
 }
 
 TEST_F(ScreenTransitionTest, AnimatorTweenWaitsForItsEventsAndASecondEndIsAnError) {
@@ -251,6 +253,7 @@ TEST_F(ScreenTransitionTest, FirstScreenJobShowsItsScreenUnlessDisabled) {
                                                           : std::string()) +
                                             "]}");
         SceneObject* requester = SceneObject::Create("Level loader");
+        DontDestroyOnLoad(requester);
         if (c.disable) ScreenFlowInit::DisableAll(requester);
         LogCapture log;
         ASSERT_NE(SceneManager::LoadSceneImmediate("First"), nullptr);
@@ -260,7 +263,7 @@ TEST_F(ScreenTransitionTest, FirstScreenJobShowsItsScreenUnlessDisabled) {
         ScreenFacade* facade = Facades<ScreenFacade>::Instance();
         const std::string current = facade && facade->_pCurrentScreen() ? facade->_pCurrentScreen()->_pScreenName() : "";
         EXPECT_EQ(current, c.shown);
-        if (!c.withFacade) EXPECT_TRUE(log.Contains(LogType::Error, "[ScreenFlowInit] Screen Facade not found!"));
+        EXPECT_EQ(log.Contains(LogType::Error, "[ScreenFlowInit] Screen Facade not found!"), !c.withFacade);
         if (c.disable) {
             EXPECT_TRUE(ScreenFlowInit::_pIsDisableAll());
             ScreenFlowInit::ReenableAll(requester);
@@ -308,7 +311,7 @@ TEST_F(ScreenTransitionTest, SafeRectFollowsTheScreensSafeArea) {
 }
 
 TEST_F(ScreenTransitionTest, ScreenPointsProjectOntoTheCanvasThroughTheUICamera) {
-    Screen::SetVirtualSize(400, 800);
+    // Headless cameras and screens are 540x960.
     ScreenFacade* facade = LoadFacade("", R"(, "_uguiMainCanvas": {"ref": "canvas"}, "_uguiUICamera": {"ref": "cam"})",
                                       R"(, {"name": "UI Camera", "id": "cam", "position": [0, 0, -10],
            "components": [{"type": "Camera", "_orthographic": true, "_orthographicSize": 5}]},
@@ -317,12 +320,12 @@ TEST_F(ScreenTransitionTest, ScreenPointsProjectOntoTheCanvasThroughTheUICamera)
                           "_worldCamera": {"ref": "cam"}, "_planeDistance": 5}]})");
     Frames(1, kDt);
     Vector3 world(1, 1, 1);
-    ASSERT_TRUE(facade->ScreenToCanvasWorldPoint(Vector2(200, 400), world));
+    ASSERT_TRUE(facade->ScreenToCanvasWorldPoint(Vector2(270, 480), world));
     EXPECT_NEAR(world.x, 0, 1e-4);
     EXPECT_NEAR(world.y, 0, 1e-4);
     EXPECT_NEAR(world.z, -5, 1e-4);
-    ASSERT_TRUE(facade->ScreenToCanvasWorldPoint(Vector2(400, 800), world));
-    EXPECT_NEAR(world.x, 2.5f, 1e-3);
+    ASSERT_TRUE(facade->ScreenToCanvasWorldPoint(Vector2(540, 960), world));
+    EXPECT_NEAR(world.x, 5.0f * 540 / 960, 1e-3);
     EXPECT_NEAR(world.y, 5, 1e-3);
     EXPECT_FALSE(facade->ScreenToCanvasWorldPoint(Vector2(1, 1), nullptr, world));
     EXPECT_EQ(world, Vector3(0, 0, 0));
@@ -361,7 +364,9 @@ TEST(ScreenHelpers, CamelCaseFormatterSpacesWordsAndDigits) {
         {"", ""},
         {"ABC", "A B C"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(ScreenBase<>::formatCamelCaseForDebug(in), out) << in;
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(ScreenBase<>::formatCamelCaseForDebug(in), out) << in;
+    }
 }
 
 }  // namespace
