@@ -15,9 +15,11 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/savedata/save_data_facade.h"
+#include "framework/screens/screen_facade.h"
 #include "game/autoplay/autoplay.h"
 #include "game/game_controller.h"
 #include "platform/app/app_events.h"
+#include "platform/app/screen.h"
 #include "platform/audio/audio_device.h"
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
@@ -66,7 +68,9 @@ std::string Usage() {
            "  --screenshot FILE     write a PNG of the frame at --at SECONDS\n"
            "  --at SECONDS          simulated time of the screenshot\n"
            "  --window WxH          window size (default 540x960)\n"
-           "  --stats               measure frame times and heap allocations per frame\n";
+           "  --stats               measure frame times and heap allocations per frame\n"
+           "  --safe-area TOP,BOTTOM  pixels of the screen kept free at the top and bottom (try a notch)\n"
+           "  --debug-gui           show the developer overlays (screen flows and their histories)\n";
 }
 
 std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -108,6 +112,19 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
             }
         } else if (arg == "--stats") {
             o.stats = true;
+        } else if (arg == "--debug-gui") {
+            o.debugGui = true;
+        } else if (arg == "--safe-area") {
+            if (!next(v)) return std::nullopt;
+            auto comma = v.find(',');
+            std::int64_t top = 0, bottom = 0;
+            if (comma == std::string::npos || !ParseInt(v.substr(0, comma), top) ||
+                !ParseInt(v.substr(comma + 1), bottom) || top < 0 || bottom < 0 || top > 8192 || bottom > 8192) {
+                error = "option --safe-area needs TOP,BOTTOM in pixels between 0 and 8192, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.safeAreaTop = static_cast<int>(top);
+            o.safeAreaBottom = static_cast<int>(bottom);
         } else if (arg == "--runs" || arg == "--frames" || arg == "--seed") {
             if (!next(v)) return std::nullopt;
             if (!ParseInt(v, n) || n < 0) {
@@ -208,6 +225,8 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
         PreferenceStore::SetInstancePath("");  // the store moves with the data folder
     }
     Random::InitState(options.seed);
+    Screen::SetSafeAreaInsets(static_cast<float>(options.safeAreaTop), static_cast<float>(options.safeAreaBottom));
+    ScreenFacade::_pIsDebugRenderEnabled(options.debugGui);
     Time::SetDeterministic(options.fixedDt > 0);
     if (project.contains("physics")) Physics::LoadSettings(project["physics"]);
     // Progress lines are the runner's own; the log keeps warnings and errors on stderr.

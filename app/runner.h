@@ -24,6 +24,9 @@ struct RunnerOptions {
     int windowWidth = 540;
     int windowHeight = 960;
     bool stats = false;
+    int safeAreaTop = 0;           // pixels cut from the safe area (a notch on the desktop)
+    int safeAreaBottom = 0;
+    bool debugGui = false;         // developer overlays (the screen flows and their histories)
 };
 
 // Parses argv. On a bad argument returns nothing and fills `error` with one line.
