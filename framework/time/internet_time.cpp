@@ -110,7 +110,9 @@ platform::Routine InternetTime::TimeRequest(std::function<void()> onComplete) {
     std::shared_ptr<platform::HttpRequest> request = platform::HttpRequest::Get(url);
     if (_requestTimeoutSecs > 0) request->SetTimeout(_requestTimeoutSecs);
     request->Send();
-    co_await platform::WaitUntil{[request] { return request->IsDone(); }};
+    // A plain frame loop, not WaitUntil: GCC 12 destroys a co_await temporary's lambda
+    // twice, and a captured shared_ptr then frees the request under our feet.
+    while (!request->IsDone()) co_await platform::NextFrame{};
 
     std::string why;
     if (request->IsNetworkError() || request->IsHttpError()) {
