@@ -71,7 +71,7 @@ std::string Usage() {
            "  --window WxH          window size (default 540x960)\n"
            "  --stats               measure frame times and heap allocations per frame\n"
            "  --safe-area TOP,BOTTOM  pixels of the screen kept free at the top and bottom (try a notch)\n"
-           "  --debug-gui           show the developer overlays (screen flows and their histories)\n";
+           "  --debug-gui           show the developer overlays (screen flows and their histories)\n"
            "  --time-server URL|off where internet time comes from; off uses the device clock\n"
            "                        (default: the built-in server with a window, off when headless)\n";
 }
