@@ -60,7 +60,10 @@ struct ScreenScene {
             "children": [)" + screen("A") + "," + screen("B") + "]}]}");
         Assets::SetRoot(dir.string());
         if (!SceneManager::LoadSceneImmediate("Screens")) return;
+        // Two plain screens are two of one class: the facade says so, once each run.
+        Log::SetEcho(false, false);
         Engine::Step(1.0 / 60.0);
+        Log::SetEcho(true, false);
         facade = Facades<ScreenFacade>::Instance();
         if (!facade) return;
         screens[0] = facade->FindScreen("A");

@@ -315,13 +315,18 @@ void ScreenBase<void>::ForEachLayerAsync(JobCounter& jobs, bool includeSelf, con
     JobCounter* counter = &jobs;
     const Action done = [counter] { counter->EndJob(); };
     jobs.BeginJob();
-    ForEachLayer(
-        includeSelf,
-        [&](ScreenBase<>* s) {
-            counter->BeginJob();
-            asyncAction(s, done);
-        },
-        layerMatch);
+    // The walk is written out here: a callback capturing the counter, the action and
+    // `done` would not fit a std::function's own buffer, and transitions run this in
+    // frames that should not allocate.
+    auto visit = [&](ScreenBase<>* s) {
+        counter->BeginJob();
+        asyncAction(s, done);
+    };
+    if (includeSelf) visit(this);
+    for (std::size_t i = 0; i < _layers.size(); ++i) {
+        ScreenBase<>* l = _layers[i].get();
+        if (l && (!layerMatch || layerMatch(l))) visit(l);
+    }
     jobs.EndJob();
 }
 
@@ -382,7 +387,10 @@ void ScreenBase<void>::_pDepth(int depth) {
 }
 
 std::string ScreenBase<void>::Localise(const std::string& key) {
-    platform::Log::Error(std::string(LOG_TAG) + "Localisation not supported!");
+    // Appended rather than added: GCC 12 at -O3 misreads `string + literal` here (array-bounds).
+    std::string message(LOG_TAG);
+    message += "Localisation not supported!";
+    platform::Log::Error(message);
     return key;
 }
 
