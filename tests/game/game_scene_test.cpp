@@ -14,19 +14,23 @@
 #include "game/end_zone.h"
 #include "game/game_controller.h"
 #include "game/game_test_support.h"
+#include "game/global_defines.h"
 #include "game/haptic_manager.h"
 #include "game/kill_zone.h"
 #include "game/level.h"
 #include "game/player.h"
 #include "game/player_input.h"
+#include "game/vehicle.h"
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
+#include "platform/engine/time.h"
 #include "platform/input/input.h"
 #include "platform/input/input_simulator.h"
 #include "platform/path/track_path.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/scene/scene.h"
 #include "platform/services/preference_store.h"
 #include "support/engine_fixture.h"
@@ -355,3 +359,145 @@ TEST_F(GameScene, FollowingThePathBetweenPickupsAllocatesNothing) {
 }
 
 }  // namespace
+
+// ---- the run as a finger plays it ----------------------------------------------------------------
+
+class GameSceneRun : public GameScene {
+protected:
+    // The front end's start button, as the built-in player presses it while the game has no
+    // screens, a moment after the scene appears.
+    static void StartRun() {
+        Frames(5);
+        Controller()->SwitchGameState(EGameState::FOLLOW_PLAYER);
+    }
+    static Player* ThePlayer() { return Controller() ? Controller()->_pPlayer() : nullptr; }
+    static bool RunUntil(EGameState state, double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            if (Controller() && Controller()->_pState() == state) return true;
+            Frames(1);
+        }
+        return Controller() && Controller()->_pState() == state;
+    }
+    // Replays as the result screens' buttons do; true once the new scene's controller runs.
+    static bool Replay() {
+        const GameController* old = Controller();
+        GameController::ReloadGameScene();
+        for (int i = 0; i < 30; ++i) {
+            Frames(1);
+            if (Controller() && Controller() != old) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(GameSceneRun, AFingerStillDownWhenTheRunLeavesTheTrackSteersNothingInTheNextRun) {
+    LoadGame();
+    StartRun();
+    // Wiggle about the centre line the whole run, and keep the finger down onto the ramp.
+    Vector2 finger(540, 900);
+    InputSimulator::PointerDown(finger);
+    float lastDelta = 0;
+    for (int i = 0; i < 60 * 60 && Controller()->_pState() == EGameState::FOLLOW_PLAYER; ++i) {
+        lastDelta = PlayerInput::_pDeltaTouchX();
+        finger.x = 540 + 30 * std::sin(static_cast<float>(i) * 0.1f);
+        InputSimulator::PointerMove(finger);
+        Frames(1);
+    }
+    ASSERT_EQ(Controller()->_pState(), EGameState::RAMP);
+    ASSERT_NE(lastDelta, 0.0f) << "the finger should be moving as the track ends";
+    ASSERT_TRUE(RunUntil(EGameState::LAUNCH, 20));
+    InputSimulator::PointerUp(finger);  // lifted in the air: no reader sees it
+    ASSERT_TRUE(RunUntil(EGameState::GAME_WIN, 30));
+    ASSERT_TRUE(Replay());
+
+    // The next run, untouched, keeps to the centre line.
+    StartRun();
+    Transform* holder = ThePlayer()->_pVisualHolder();
+    for (int i = 0; i < 60; ++i) {
+        Frames(1);
+        ASSERT_FLOAT_EQ(PlayerInput::_pDeltaTouchX(), 0.0f) << "frame " << i;
+        ASSERT_NEAR(holder->localPosition().x, 0.0f, 1e-4f) << "frame " << i;
+    }
+    // A new press far from where the old one was lifted reads no jump.
+    InputSimulator::PointerDown({100, 400});
+    Frames(1);
+    EXPECT_FLOAT_EQ(PlayerInput::_pDeltaTouchX(), 0.0f);
+    EXPECT_FLOAT_EQ(PlayerInput::_pDeltatouchY(), 0.0f);
+    InputSimulator::PointerMove({110, 400});
+    Frames(1);
+    EXPECT_FLOAT_EQ(PlayerInput::_pDeltaTouchX(), 10.0f);
+}
+
+TEST_F(GameSceneRun, ASavedLevelThatNamesNoLevelPlaysTheWrappedOneAndIsRepaired) {
+    struct Case {
+        int stored;
+        int played;  // one-based
+    };
+    // Eight levels: 20 wraps as a win's advance would to the fifth; below zero is the first.
+    for (const Case c : {Case{20, 5}, Case{8, 1}, Case{-3, 1}}) {
+        SCOPED_TRACE("stored " + std::to_string(c.stored));
+        Engine::Reset();
+        SaveDataFacade::SetInt(GameController::LEVEL_SAVE_KEY, c.stored);
+        LogCapture log;
+        LoadGame();
+        ASSERT_EQ(Controller()->_pLevels().size(), 8u);
+        EXPECT_EQ(Controller()->_pLevel(), c.played);
+        EXPECT_EQ(log.Count(LogType::Warning), 1);
+        EXPECT_TRUE(log.Contains(LogType::Warning, "[GameController] The saved level index " +
+                                                       std::to_string(c.stored) + " names none of the 8 levels"));
+        EXPECT_FALSE(log.Contains(LogType::Error, "")) << "the level should be found";
+        EXPECT_EQ(PreferenceStore::Instance().GetInt(GameController::LEVEL_SAVE_KEY, -1), c.played - 1);
+
+        // The level plays: the vehicle runs down its track.
+        StartRun();
+        Frames(60);
+        EXPECT_GT(ThePlayer()->_pDistanceTravelled(), 30.0f);
+
+        // Repaired for good: the next scene finds a sound value and says nothing.
+        log.Clear();
+        ASSERT_TRUE(Replay());
+        EXPECT_EQ(Controller()->_pLevel(), c.played);
+        EXPECT_EQ(log.Count(LogType::Warning), 0);
+    }
+}
+
+TEST_F(GameSceneRun, AWeakLaunchIsWonOnlyOnceTheVehicleIsDown) {
+    LoadGame();
+    StartRun();
+    // Along the left edge of the first level's road no pickup is met: the first vehicle,
+    // not tapped, makes the weakest launch there is.
+    Vector2 finger(540, 900);
+    InputSimulator::PointerDown(finger);
+    for (int i = 0; i < 40; ++i) {
+        finger.x -= 10;
+        InputSimulator::PointerMove(finger);
+        Frames(1);
+    }
+    InputSimulator::PointerUp(finger);
+    ASSERT_TRUE(RunUntil(EGameState::LAUNCH, 60));
+    const Player* player = ThePlayer();
+    ASSERT_EQ(player->_pVehicleIndex(), 0);
+    const Rigidbody* body = player->_pBody();
+    float highest = -1e9f;
+    while (Controller()->_pState() == EGameState::LAUNCH) {
+        highest = std::max(highest, body->position().y);
+        Frames(1);
+        ASSERT_LT(Time::time(), 120.0) << "no landing";
+    }
+    ASSERT_EQ(Controller()->_pState(), EGameState::GAME_WIN);
+    const float wonAt = body->position().y;
+    ASSERT_LT(wonAt, highest - 5.0f) << "the win came near the top of the arc";
+
+    // Down: there is ground right under the vehicle's box, and it stays where it was won.
+    Bounds box;
+    std::vector<BoxCollider*> boxes;
+    player->_pVehicle()->sceneObject().GetComponents(boxes);
+    for (const BoxCollider* b : boxes)
+        if (!b->isTrigger()) box = b->bounds();
+    ASSERT_GT(box.extents.y, 0.0f) << "the vehicle has no solid box";
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(box.center, Vector3::down(), 50.0f, hit, ~(1 << GlobalDefines::LAYER_VEHICLE)));
+    EXPECT_LT(hit.distance, box.extents.y + 1.5f);
+    Frames(120);
+    EXPECT_NEAR(body->position().y, wonAt, 1.0f) << "the vehicle fell after the win";
+}
