@@ -31,8 +31,12 @@
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/scene.h"
 #include "platform/services/preference_store.h"
+#include "platform/text/format.h"
 #include "support/engine_fixture.h"
 
 using namespace platform;
@@ -501,3 +505,109 @@ TEST_F(GameSceneRun, AWeakLaunchIsWonOnlyOnceTheVehicleIsDown) {
     Frames(120);
     EXPECT_NEAR(body->position().y, wonAt, 1.0f) << "the vehicle fell after the win";
 }
+
+// Where the main camera sees the vehicle from after a win: in the frame and with nothing
+// drawn or solid in between.
+struct Sighting {
+    bool inFrame = false;
+    std::string blockedBy;  // empty: a clear view
+};
+
+// Whether the segment a..b passes through the box `local` of an object's own space.
+bool SegmentCrossesBox(const Transform& t, const Bounds& local, const Vector3& a, const Vector3& b) {
+    const Vector3 p = t.InverseTransformPoint(a), q = t.InverseTransformPoint(b);
+    float enter = 0, leave = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float from = p[axis], d = q[axis] - p[axis];
+        const float lo = local.min()[axis], hi = local.max()[axis];
+        if (std::fabs(d) < 1e-9f) {
+            if (from < lo || from > hi) return false;
+            continue;
+        }
+        float t0 = (lo - from) / d, t1 = (hi - from) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
+Sighting SeeVehicle(const Player& player) {
+    Sighting s;
+    const Camera* camera = Camera::main();
+    const Vehicle* vehicle = player._pVehicle();
+    if (!camera || !vehicle || !vehicle->_pSolidBox()) return s;
+    const Vector3 target = vehicle->_pSolidBox()->bounds().center;
+    const Vector3 v = camera->WorldToViewportPoint(target);
+    s.inFrame = v.z > camera->nearClipPlane && v.x > 0.05f && v.x < 0.95f && v.y > 0.05f && v.y < 0.95f;
+    const Vector3 eye = camera->transform().position();
+    const Vector3 toTarget = target - eye;
+    RaycastHit hit;
+    if (Physics::Raycast(eye, toTarget.normalized(), toTarget.magnitude(), hit, ~(1 << GlobalDefines::LAYER_VEHICLE)))
+        s.blockedBy = hit.object ? hit.object->name() : "a shape";
+    std::vector<MeshRenderer*> renderers;
+    FindObjectsOfType(renderers);
+    for (const MeshRenderer* r : renderers) {
+        if (!s.blockedBy.empty()) break;
+        if (!r->enabled() || r->transform().IsChildOf(player.transform())) continue;
+        const Mesh* mesh = r->mesh();
+        // Stop short of the vehicle: the block it rests on is touched, not in the way.
+        if (mesh && SegmentCrossesBox(r->transform(), mesh->bounds(), eye, eye + toTarget * 0.9f))
+            s.blockedBy = r->sceneObject().name();
+    }
+    return s;
+}
+
+struct FinishCase {
+    int level;
+    bool tapped;  // the ramp tapped eight times a second, or left alone
+};
+
+class FinishCamera : public GameScene, public ::testing::WithParamInterface<FinishCase> {};
+
+TEST_P(FinishCamera, KeepsTheLandedVehicleInViewUntilTheNextScreen) {
+    const FinishCase c = GetParam();
+    SaveDataFacade::SetInt(GameController::LEVEL_SAVE_KEY, c.level - 1);
+    Autoplay autoplay(Autoplay::EMode::GOOD);
+    autoplay._pReplay(false);
+    LoadGame();
+    ASSERT_TRUE(PlayUntil(autoplay, [] { return Controller()->_pState() == EGameState::RAMP; }, 60));
+    if (!c.tapped) {
+        autoplay.Update();  // lifts the steering finger
+        Frames(1);
+        while (Controller()->_pState() != EGameState::GAME_WIN && Time::time() < 150) Frames(1);
+        ASSERT_EQ(Controller()->_pPowerTapCount(), 0);
+    }
+    ASSERT_TRUE(PlayUntil(autoplay, [] { return Controller()->_pState() == EGameState::GAME_WIN; }, 60));
+    const Player& player = *Controller()->_pPlayer();
+
+    // From the win, past the win screen (2 s) and its claim (2 s more), one frame in ten.
+    int frames = 0, lost = 0;
+    std::string firstLoss;
+    for (int i = 0; i < 6 * 60; ++i) {
+        autoplay.Update();
+        Frames(1);
+        if (i % 10) continue;
+        ++frames;
+        const Sighting s = SeeVehicle(player);
+        if (s.inFrame && s.blockedBy.empty()) continue;
+        ++lost;
+        if (firstLoss.empty())
+            firstLoss = Format("{0:F2} s after the win: ", static_cast<double>(i) / 60.0) +
+                        (s.inFrame ? "hidden by " + s.blockedBy : std::string("out of the frame"));
+    }
+    EXPECT_EQ(lost, 0) << "lost in " << lost << " of " << frames << " looks; first " << firstLoss;
+}
+
+std::vector<FinishCase> EveryLevelTappedAndNot() {
+    std::vector<FinishCase> cases;
+    for (int level = 1; level <= 8; ++level)
+        for (bool tapped : {true, false}) cases.push_back({level, tapped});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, FinishCamera, ::testing::ValuesIn(EveryLevelTappedAndNot()),
+                         [](const ::testing::TestParamInfo<FinishCase>& i) {
+                             return "Level" + std::to_string(i.param.level) + (i.param.tapped ? "Tapped" : "Untapped");
+                         });
