@@ -5,6 +5,10 @@
 #include <functional>
 #include <string>
 
+#include <utility>
+#include <vector>
+
+#include "platform/engine/random.h"
 #include "platform/scene/scene_object.h"
 
 class Extensions {
@@ -28,4 +32,14 @@ public:
     // The path from the root: a root A gives "/A", its child B "/A/B".
     static std::string GetFullName(const platform::SceneObject& object, char separator = '/');
     static std::string GetFullName(const platform::Component& component, char separator = '/');
+
+    // Every element leaves its place (each swaps with a random one before it), so two
+    // elements always trade places. Draws from the engine's seeded random source.
+    template <class T>
+    static void Shuffle(std::vector<T>& list) {
+        for (std::size_t i = list.size(); i-- > 1;) {
+            const auto j = static_cast<std::size_t>(platform::Random::Range(0, static_cast<int>(i)));
+            std::swap(list[i], list[j]);
+        }
+    }
 };
