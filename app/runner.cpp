@@ -393,8 +393,12 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
             ms.push_back(samples[i].ms);
             allocs.push_back(static_cast<double>(samples[i].allocs));
         }
-        std::printf(" frame_ms_p50=%.3f frame_ms_p99=%.3f allocs_per_frame_p50=%.0f", Percentile(ms, 0.5),
-                    Percentile(ms, 0.99), Percentile(allocs, 0.5));
+        // p99 and max show the event frames (a pickup, a wall, a swap) that the median hides.
+        const double allocsMax = allocs.empty() ? 0 : *std::max_element(allocs.begin(), allocs.end());
+        std::printf(" frame_ms_p50=%.3f frame_ms_p99=%.3f allocs_per_frame_p50=%.0f allocs_per_frame_p99=%.0f"
+                    " allocs_per_frame_max=%.0f",
+                    Percentile(ms, 0.5), Percentile(ms, 0.99), Percentile(allocs, 0.5), Percentile(allocs, 0.99),
+                    allocsMax);
     }
     std::printf("\n");
     return 0;
