@@ -24,6 +24,7 @@ struct RunnerOptions {
     int windowWidth = 540;
     int windowHeight = 960;
     bool stats = false;
+    std::string recordAudioFile;   // empty: no recording
 };
 
 // Parses argv. On a bad argument returns nothing and fills `error` with one line.
