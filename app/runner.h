@@ -25,6 +25,8 @@ struct RunnerOptions {
     int windowHeight = 960;
     bool stats = false;
     std::string recordAudioFile;   // empty: no recording
+    // nullopt: the built-in time server with a window, none headless; "": none (off).
+    std::optional<std::string> timeServer;
 };
 
 // Parses argv. On a bad argument returns nothing and fills `error` with one line.
