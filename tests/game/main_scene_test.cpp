@@ -11,6 +11,7 @@
 #include "framework/savedata/save_data_facade.h"
 #include "framework/startup/initialisation_facade.h"
 #include "framework/startup/run_from_main.h"
+#include "framework/time/internet_time.h"
 #include "game/game_controller.h"
 #include "game/game_test_support.h"
 #include "platform/audio/audio_device.h"
@@ -35,6 +36,7 @@ protected:
     void TearDown() override {
         EngineTest::TearDown();
         platform::audio::AudioDevice::Instance().Close();
+        InternetTime::OverrideTimeServerUrl(std::nullopt);
         QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
         platform::PreferenceStore::SetInstancePath("");
         platform::Files::SetPersistentDataPath("");
@@ -53,6 +55,9 @@ protected:
 };
 
 TEST_F(MainScene, RunsItsJobsThenLoadsTheGameWithTheServicesKeptAndTheMusicPlaying) {
+    // As the runner starts a session: internet time first (offline here), then the main scene.
+    InternetTime::OverrideTimeServerUrl(std::string());
+    platform::SceneObject::Create("InternetTime")->AddComponent<InternetTime>();
     platform::LogCapture log;
     ASSERT_NE(platform::SceneManager::LoadSceneImmediate("Main"), nullptr);
     EXPECT_TRUE(RunFromMain::_pDidRunFromMain());
