@@ -8,6 +8,7 @@
 #include "game/end_zone.h"
 #include "game/game_controller.h"
 #include "game/game_data.h"
+#include "game/game_music.h"
 #include "game/kill_zone.h"
 #include "game/level.h"
 #include "game/pickup.h"
@@ -35,6 +36,7 @@ void RegisterGame() {
     platform::RegisterComponent<EndZone>();
     platform::RegisterComponent<GameController>();
     platform::RegisterDataAsset<GameData>();
+    platform::RegisterComponent<GameMusic>();
     platform::RegisterComponent<KillZone>();
     platform::RegisterComponent<Level>();
     platform::RegisterComponent<Pickup>();
