@@ -391,9 +391,11 @@ void DownloadRequest::SendPlatformRequest(std::shared_ptr<HttpRequest> request, 
 // ---- per frame
 
 void DownloadRequest::UpdateDownload() {
-    VerboseLog(std::string("Updating [") + DownloadLocationName(_downloadLocation) + "] download using [" +
-               EDownloadLibraryName(_downloadLibraryUsed) + "]. Current status [" +
-               DownloadStatusName(_currentStatus) + "]");
+    // Steady frames allocate nothing: the line is only built when it is wanted.
+    if (doVerboseDebug)
+        VerboseLog(std::string("Updating [") + DownloadLocationName(_downloadLocation) + "] download using [" +
+                   EDownloadLibraryName(_downloadLibraryUsed) + "]. Current status [" +
+                   DownloadStatusName(_currentStatus) + "]");
     if (_headerRequest) UpdateHeaderRequest();
     if (_currentStatus == DownloadStatus::DOWNLOADING) {
         UpdatePlatformRequest();

@@ -42,7 +42,7 @@ UrlBuilder& UrlBuilder::SetUrl(const std::string& url) {
 
 UrlBuilder& UrlBuilder::AppendScheme(const std::string& scheme) {
     Require(_lastPart == EPart::NULL_);
-    _sb += scheme + ":";
+    _sb.append(scheme).append(":");
     _lastPart = EPart::SCHEME;
     return *this;
 }
@@ -50,9 +50,9 @@ UrlBuilder& UrlBuilder::AppendScheme(const std::string& scheme) {
 UrlBuilder& UrlBuilder::AppendAuthority(const std::string& host, const std::string& user, int port) {
     Require(_lastPart == EPart::SCHEME);
     _sb += "//";
-    if (!user.empty()) _sb += user + "@";
+    if (!user.empty()) _sb.append(user).append("@");
     _sb += host;
-    if (port >= 0) _sb += ":" + std::to_string(port);
+    if (port >= 0) _sb.append(":").append(std::to_string(port));
     _lastPart = EPart::AUTH;
     return *this;
 }
@@ -60,16 +60,16 @@ UrlBuilder& UrlBuilder::AppendAuthority(const std::string& host, const std::stri
 UrlBuilder& UrlBuilder::AppendPath(const std::string& path) {
     Require(_lastPart == EPart::SCHEME || _lastPart == EPart::AUTH || _lastPart == EPart::PATH);
     if (path.empty()) throw UrlBuilderException("Invalid path: the path is empty");
-    if (path.front() != '/') _sb += "/";
-    _sb += path;
+    if (path.front() != '/') _sb.append("/");
+    _sb.append(path);
     _lastPart = EPart::PATH;
     return *this;
 }
 
 UrlBuilder& UrlBuilder::AppendQuery(const std::string& key, const std::string& value, bool doUrlEncode) {
     Require(_lastPart == EPart::PATH || _lastPart == EPart::QUERY);
-    _sb += _lastPart == EPart::PATH ? "?" : "&";
-    _sb += (doUrlEncode ? UrlEncode(key) : key) + "=" + (doUrlEncode ? UrlEncode(value) : value);
+    _sb.append(_lastPart == EPart::PATH ? "?" : "&");
+    _sb.append(doUrlEncode ? UrlEncode(key) : key).append("=").append(doUrlEncode ? UrlEncode(value) : value);
     _lastPart = EPart::QUERY;
     return *this;
 }
