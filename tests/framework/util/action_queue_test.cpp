@@ -3,6 +3,7 @@
 // events recorded; and the one-shot listeners of AutoEvent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,8 +90,11 @@ TEST(ActionQueue, TimeBudgetStartsAtLeastOneAction) {
     JournalQueue q;
     q.Add("A");
     q.Add("B");
-    double clock = 0;
-    q.queue.DoActions(0.5, [&clock] { return clock += 1.0; });  // every question is a second later
+    // The first question comes at once; by the second a second has passed.
+    std::vector<double> readings = {0.0, 0.0, 1.0, 2.0};
+    std::size_t reading = 0;
+    q.queue.DoActions(0.5, [&] { return readings[std::min(reading++, readings.size() - 1)]; });
+    ASSERT_EQ(q.journal.size(), 3u);
     EXPECT_EQ(q.journal[1], "run A");
     EXPECT_EQ(q.queue._pTotalCount(), 2);
     EXPECT_TRUE(q.queue._pIsNextAction());
