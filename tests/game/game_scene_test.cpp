@@ -27,6 +27,8 @@
 #include "platform/path/track_path.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/rig/camera_brain.h"
 #include "platform/scene/scene.h"
 #include "platform/services/preference_store.h"
 #include "support/engine_fixture.h"
@@ -352,6 +354,32 @@ TEST_F(GameScene, FollowingThePathBetweenPickupsAllocatesNothing) {
     Destructable::_OnDestruction.Remove(wall);
     EXPECT_GT(quietFrames, 300);
     EXPECT_EQ(quietAllocations, 0u) << "over " << quietFrames << " frames";
+}
+
+// After the tap the view swings from the front-end camera to the follow camera while the
+// vehicle already runs: every frame of that blend keeps the vehicle well inside the picture.
+TEST_F(GameScene, TheBlendToTheFollowCameraKeepsTheRunningVehicleInView) {
+    Autoplay autoplay(Autoplay::EMode::GOOD);
+    LoadGame();
+    ASSERT_TRUE(PlayUntil(autoplay, [] { return Controller()->_pState() == EGameState::FOLLOW_PLAYER; }, 5));
+    const CameraBrain* brain = CameraBrain::Get();
+    ASSERT_NE(brain, nullptr);
+    const Player* player = Controller()->_pPlayer();
+    const Vector3 start = player->transform().position();
+    int blendFrames = 0;
+    for (int i = 0; i < 180; ++i) {
+        autoplay.Update();
+        Frames(1);
+        if (!brain->isBlending()) continue;
+        ++blendFrames;
+        const Vector3 seen = Camera::main()->WorldToViewportPoint(player->transform().position() + Vector3(0, 1, 0));
+        EXPECT_GT(seen.z, 5.0f) << "frame " << i;
+        EXPECT_TRUE(seen.x > 0.2f && seen.x < 0.8f && seen.y > 0.2f && seen.y < 0.8f)
+            << "frame " << i << ": the vehicle is at (" << seen.x << ", " << seen.y << ") of the picture";
+    }
+    EXPECT_GT(blendFrames, 30);
+    EXPECT_GT(Vector3::Distance(player->transform().position(), start), 20.0f) << "the vehicle ran during the blend";
+    EXPECT_FALSE(brain->isBlending());
 }
 
 }  // namespace
