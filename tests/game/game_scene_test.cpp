@@ -29,6 +29,10 @@
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/rig/camera_brain.h"
+#include "platform/render/screenshot.h"
+#include "platform/engine/random.h"
+#include "platform/services/files.h"
+#include "platform/window/window.h"
 #include "platform/scene/scene.h"
 #include "platform/services/preference_store.h"
 #include "support/engine_fixture.h"
@@ -380,6 +384,43 @@ TEST_F(GameScene, TheBlendToTheFollowCameraKeepsTheRunningVehicleInView) {
     EXPECT_GT(blendFrames, 30);
     EXPECT_GT(Vector3::Distance(player->transform().position(), start), 20.0f) << "the vehicle ran during the blend";
     EXPECT_FALSE(brain->isBlending());
+}
+
+// A headless screenshot draws only its own frame. That is only right while nothing drawn
+// depends on earlier frames having been drawn (trails, particles and animation advance in
+// the update steps): the picture must be the very one drawn when every frame is.
+TEST_F(GameScene, APictureDrawnOnlyAtItsFrameIsTheOneDrawnWhenEveryFrameIs) {
+    WindowSettings small;
+    small.width = 135;
+    small.height = 240;
+    small.headless = true;
+    small.vsync = false;
+    if (!Window::Open(small)) GTEST_SKIP() << "no offscreen GL ES window on this machine";
+    auto picture = [this](bool everyFrame, const std::string& name) {
+        Engine::Reset();
+        SaveDataFacade::ResetForTests();
+        PlayerInput::ResetForTests();
+        HapticManager::ResetForTests();
+        Destructable::ResetForTests();
+        Random::InitState(1);
+        Window::drawEveryFrame(everyFrame);
+        Autoplay autoplay(Autoplay::EMode::GOOD);
+        LoadGame();
+        // 2.2 s: the run has started, the camera is still on its way, the speed lines are out.
+        PlayUntil(autoplay, [] { return false; }, 2.2);
+        const std::string path = (_dir / name).string();
+        bool written = false;
+        Screenshot::CaptureNextFrame(path, [&written](bool ok) { written = ok; });
+        autoplay.Update();
+        Frames(1);
+        EXPECT_TRUE(written);
+        return Files::ReadAllBytes(path).value_or(std::vector<std::uint8_t>{});
+    };
+    const std::vector<std::uint8_t> everyFrame = picture(true, "every.png");
+    const std::vector<std::uint8_t> onlyItsOwn = picture(false, "only.png");
+    Window::Close();
+    ASSERT_GT(everyFrame.size(), 1000u);
+    EXPECT_TRUE(everyFrame == onlyItsOwn) << "the pictures differ";
 }
 
 }  // namespace
