@@ -16,10 +16,12 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/savedata/save_data_facade.h"
+#include "framework/screens/screen_facade.h"
 #include "framework/time/internet_time.h"
 #include "game/autoplay/autoplay.h"
 #include "game/game_controller.h"
 #include "platform/app/app_events.h"
+#include "platform/app/screen.h"
 #include "platform/audio/audio_device.h"
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
@@ -78,6 +80,8 @@ std::string Usage() {
            "  --at SECONDS          simulated time of the screenshot; only with --screenshot\n"
            "  --window WxH          window size (default 540x960)\n"
            "  --stats               measure frame times and heap allocations per frame\n"
+           "  --safe-area TOP,BOTTOM  pixels of the screen kept free at the top and bottom (try a notch)\n"
+           "  --debug-gui           show the developer overlays (screen flows and their histories)\n"
            "  --time-server URL|off where internet time comes from; off uses the device clock\n"
            "                        (default: the built-in server with a window, off when headless)\n"
            "  -h, --help            this text\n"
@@ -125,6 +129,19 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
             }
         } else if (arg == "--stats") {
             o.stats = true;
+        } else if (arg == "--debug-gui") {
+            o.debugGui = true;
+        } else if (arg == "--safe-area") {
+            if (!next(v)) return std::nullopt;
+            auto comma = v.find(',');
+            std::int64_t top = 0, bottom = 0;
+            if (comma == std::string::npos || !ParseInt(v.substr(0, comma), top) ||
+                !ParseInt(v.substr(comma + 1), bottom) || top < 0 || bottom < 0 || top > 8192 || bottom > 8192) {
+                error = "option --safe-area needs TOP,BOTTOM in pixels between 0 and 8192, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.safeAreaTop = static_cast<int>(top);
+            o.safeAreaBottom = static_cast<int>(bottom);
         } else if (arg == "--runs" || arg == "--frames" || arg == "--seed") {
             if (!next(v)) return std::nullopt;
             if (!ParseInt(v, n) || n < 0) {
@@ -373,6 +390,8 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     if (!PrepareDataFolder(dataFolder, error)) return Fail(error);
     if (!options.screenshotFile.empty() && !CheckScreenshotPath(options.screenshotFile, error)) return Fail(error);
     Random::InitState(options.seed);
+    Screen::SetSafeAreaInsets(static_cast<float>(options.safeAreaTop), static_cast<float>(options.safeAreaBottom));
+    ScreenFacade::_pIsDebugRenderEnabled(options.debugGui);
     Time::SetDeterministic(options.fixedDt > 0);
     if (project.contains("physics")) Physics::LoadSettings(project["physics"]);
     // Progress lines are the runner's own; the log keeps warnings and errors on stderr.
@@ -524,8 +543,12 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
             ms.push_back(samples[i].ms);
             allocs.push_back(static_cast<double>(samples[i].allocs));
         }
-        std::printf(" frame_ms_p50=%.3f frame_ms_p99=%.3f allocs_per_frame_p50=%.0f", Percentile(ms, 0.5),
-                    Percentile(ms, 0.99), Percentile(allocs, 0.5));
+        // p99 and max show the event frames (a pickup, a wall, a swap) that the median hides.
+        const double allocsMax = allocs.empty() ? 0 : *std::max_element(allocs.begin(), allocs.end());
+        std::printf(" frame_ms_p50=%.3f frame_ms_p99=%.3f allocs_per_frame_p50=%.0f allocs_per_frame_p99=%.0f"
+                    " allocs_per_frame_max=%.0f",
+                    Percentile(ms, 0.5), Percentile(ms, 0.99), Percentile(allocs, 0.5), Percentile(allocs, 0.99),
+                    allocsMax);
     }
     std::printf("\n");
     if (!progressKept) return Fail("the progress of this session could not be saved in '" + dataFolder + "'");

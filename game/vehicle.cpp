@@ -58,6 +58,7 @@ void Vehicle::OnCreate() {
         auto* solid = self.AddComponent<platform::BoxCollider>();
         solid->center(box->center());
         solid->size(box->size() * SOLID_BOX_SCALE);
+        _solidBox = solid;
     }
 
     GameController::_OnPowerTap.Add(this, &Vehicle::OnPowerTap);

@@ -12,6 +12,7 @@
 
 namespace platform {
 class BendDeformer;
+class BoxCollider;
 class Transform;
 }  // namespace platform
 
@@ -28,6 +29,8 @@ public:
     float GetScale(float step) const;
     // Switches every ramp effect off.
     void RemoveAllPfxs();
+    // The solid box made at creation from the template's box; null without one.
+    platform::BoxCollider* _pSolidBox() const { return _solidBox.get(); }
 
     void OnCreate() override;
     void OnUpdate() override;
@@ -42,4 +45,6 @@ public:
 
 private:
     void OnPowerTap();
+
+    platform::Ref<platform::BoxCollider> _solidBox;
 };
