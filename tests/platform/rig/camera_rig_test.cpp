@@ -218,8 +218,9 @@ TEST_F(CameraRigTest, FramingFollowsAndAimsWhileAScriptPlacedCameraIsLeftAlone) 
 }
 
 // Blending from a camera in front of a moving target to one behind it: a straight line
-// between them would pass the target and turn the view away; the blend swings round it
-// instead, keeps it in the middle of the picture and keeps its distance.
+// between them would pass the target and turn the view away; the blend swings round its
+// side instead (never over the top), keeps it in the middle of the picture and keeps its
+// distance.
 TEST_F(CameraRigTest, ABlendBetweenCamerasAimingAtAMovingTargetKeepsItInTheMiddle) {
     SceneObject* player = SceneObject::Create("Player");
     auto aimed = [&](const char* name, int priority, Vector3 offset) {
@@ -245,6 +246,9 @@ TEST_F(CameraRigTest, ABlendBetweenCamerasAimingAtAMovingTargetKeepsItInTheMiddl
         EXPECT_NEAR(seen.x, 0.5f, 1e-3f) << "frame " << i;
         EXPECT_NEAR(seen.y, 0.5f, 1e-3f) << "frame " << i;
         nearest = std::min(nearest, Vector3::Distance(CameraPosition(), aim));
+        // Between the ends' heights above the aim (4 in front, 10 behind).
+        EXPECT_GT(CameraPosition().y - aim.y, 4.0f - 1e-3f) << "frame " << i;
+        EXPECT_LT(CameraPosition().y - aim.y, 10.0f + 1e-3f) << "frame " << i;
         if (brain->isBlending()) ++blending;
     }
     EXPECT_GT(blending, 50);
