@@ -23,6 +23,7 @@
 #include "platform/app/app_events.h"
 #include "platform/app/screen.h"
 #include "platform/audio/audio_device.h"
+#include "platform/audio/wav_writer.h"
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
@@ -82,6 +83,7 @@ std::string Usage() {
            "  --stats               measure frame times and heap allocations per frame\n"
            "  --safe-area TOP,BOTTOM  pixels of the screen kept free at the top and bottom (try a notch)\n"
            "  --debug-gui           show the developer overlays (screen flows and their histories)\n"
+           "  --record-audio FILE   write everything the mixer plays to a WAV file (no speaker output)\n"
            "  --time-server URL|off where internet time comes from; off uses the device clock\n"
            "                        (default: the built-in server with a window, off when headless)\n"
            "  -h, --help            this text\n"
@@ -164,7 +166,7 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
                 o.screenshotAt = d;
                 atGiven = true;
             }
-        } else if (arg == "--data-dir" || arg == "--assets" || arg == "--screenshot") {
+        } else if (arg == "--data-dir" || arg == "--assets" || arg == "--screenshot" || arg == "--record-audio") {
             if (!next(v)) return std::nullopt;
             if (v.empty()) {
                 error = "option " + arg + " needs a non-empty path";
@@ -172,6 +174,7 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
             }
             if (arg == "--data-dir") o.dataDir = v;
             else if (arg == "--assets") o.assetsDir = v;
+            else if (arg == "--record-audio") o.recordAudioFile = v;
             else o.screenshotFile = v;
         } else if (arg == "--time-server") {
             if (!next(v)) return std::nullopt;
@@ -408,8 +411,22 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     }
     Window* window = windowChoice.window;
     const bool headless = windowChoice.headless;
-    const bool loopbackAudio = OpenSound(!headless);
+    // A recording takes what the loopback device mixes, so it never goes to a speaker.
+    const bool loopbackAudio = OpenSound(!headless && options.recordAudioFile.empty());
     std::vector<float> mixBuffer;
+    audio::WavWriter recording;
+    if (!options.recordAudioFile.empty()) {
+        if (!audio::AudioDevice::Instance().isOpen()) {
+            Window::Close();
+            return Fail("cannot record audio: no audio device could be opened");
+        }
+        if (!recording.Open(options.recordAudioFile, audio::AudioDevice::kChannels,
+                            audio::AudioDevice::Instance().frequency(), error)) {
+            Window::Close();
+            audio::AudioDevice::Instance().Close();
+            return Fail("cannot record audio: " + error);
+        }
+    }
 
     // The player exists before the scene, so that it hears the first state of the first run.
     Autoplay autoplay(mode);
@@ -515,12 +532,24 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
             const int mixFrames = static_cast<int>(dt * audio::AudioDevice::Instance().frequency() + 0.5);
             mixBuffer.resize(static_cast<std::size_t>(mixFrames) * 2);
             audio::AudioDevice::Instance().Render(mixFrames, mixBuffer.data());
+            recording.Append(mixBuffer.data(), mixFrames);
         }
         if (options.stats) {
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             samples.push_back({ms, AllocStats::Count() - allocsBefore});
         }
         simulated += dt;
+    }
+    int status = 0;
+    if (recording.isOpen()) {
+        const double seconds = static_cast<double>(recording.framesWritten()) /
+                               std::max(audio::AudioDevice::Instance().frequency(), 1);
+        if (recording.Finish(error)) {
+            std::printf("recording %s %.1f s\n", options.recordAudioFile.c_str(), seconds);
+        } else {
+            std::fprintf(stderr, "evolve: error: cannot record audio: %s\n", error.c_str());
+            status = 1;
+        }
     }
     AppEvents::DeliverQuitNow();
     // The level the next session starts on, as saved.
@@ -561,7 +590,7 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
                     " s simulated): no screenshot written");
     }
     if (shot.wanted && !shot.written) return Fail("the screenshot '" + options.screenshotFile + "' could not be written");
-    return 0;
+    return status;
 }
 
 }  // namespace app
