@@ -1,7 +1,10 @@
 #include "app/runner.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <charconv>
 #include <cstdio>
@@ -169,6 +172,37 @@ double Percentile(std::vector<double> values, double p) {
     return values[std::min(i, values.size() - 1)];
 }
 
+// SIGINT and SIGTERM end the session in order (the close event, the save, the summary)
+// at the end of the frame they arrive in. A second one ends the process at once.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int number) { g_stopSignal = number; }
+
+class StopSignals {
+public:
+    StopSignals() {
+        g_stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &action, &_previousInt);
+        sigaction(SIGTERM, &action, &_previousTerm);
+    }
+    ~StopSignals() {
+        sigaction(SIGINT, &_previousInt, nullptr);
+        sigaction(SIGTERM, &_previousTerm, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    static int Received() { return g_stopSignal; }
+
+private:
+    struct sigaction _previousInt {};
+    struct sigaction _previousTerm {};
+};
+
 // Reads project.json: fails with one message naming the file.
 bool LoadProject(const std::filesystem::path& file, nlohmann::json& project, std::string& error) {
     std::ifstream in(file);
@@ -195,6 +229,8 @@ bool LoadProject(const std::filesystem::path& file, nlohmann::json& project, std
 int Run(const RunnerOptions& options, const std::string& executableDir) {
     namespace fs = std::filesystem;
     using namespace platform;
+    // Before the window: SDL leaves handlers that are already there alone.
+    const StopSignals stopSignals;
     const fs::path assets = options.assetsDir.empty() ? fs::path(executableDir) / "assets" : fs::path(options.assetsDir);
     nlohmann::json project;
     std::string error;
@@ -299,7 +335,7 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     if (options.stats) samples.reserve(static_cast<std::size_t>(std::min<std::int64_t>(totalFrames, 1 << 20)));
     double simulated = 0;
     std::int64_t frames = 0;
-    for (; frames < totalFrames && !Engine::quitRequested(); ++frames) {
+    for (; frames < totalFrames && !Engine::quitRequested() && StopSignals::Received() == 0; ++frames) {
         if (runs > 0 && autoplay._pRunsFinished() >= runs) break;
         const auto start = std::chrono::steady_clock::now();
         // Headless runs simulate 60 frames a second as fast as they can; a window runs on
@@ -333,9 +369,19 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
         Screenshot::Capture(options.screenshotFile);
         screenshotTaken = true;
     }
+    const int stopSignal = StopSignals::Received();
+    if (stopSignal != 0) std::printf("stopped by %s: closing\n", stopSignal == SIGINT ? "SIGINT" : "SIGTERM");
     AppEvents::DeliverQuitNow();
-    // The level the next session starts on, as saved.
+    // The level the next session starts on, as saved: the close has saved everything,
+    // unless the store could not take it.
     const int savedLevel = QuarroEngine::SaveData::SaveDataFacade::GetInt(GameController::LEVEL_SAVE_KEY, 0) + 1;
+    std::string savedLevelText = std::to_string(savedLevel);
+    if (const PreferenceStore* store = PreferenceStore::OpenInstance();
+        store && (!store->NotSavingReason().empty() || store->HasUnsavedChanges())) {
+        savedLevelText = "unsaved";
+        std::fprintf(stderr, "evolve: error: the session's progress could not be saved to %s\n",
+                     store->FilePath().c_str());
+    }
     Engine::Reset();
     Gui::Shutdown();
     Window::Close();
@@ -343,8 +389,9 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     if (!options.screenshotFile.empty() && window)
         std::printf("screenshot %s\n", options.screenshotFile.c_str());
 
-    std::printf("runs=%d wins=%d losses=%d level=%d gems=%lld frames=%lld sim_s=%.1f", autoplay._pRunsFinished(),
-                autoplay._pWins(), autoplay._pLosses(), savedLevel, static_cast<long long>(autoplay._pRewardsWon()),
+    std::printf("runs=%d wins=%d losses=%d level=%s gems=%lld frames=%lld sim_s=%.1f", autoplay._pRunsFinished(),
+                autoplay._pWins(), autoplay._pLosses(), savedLevelText.c_str(),
+                static_cast<long long>(autoplay._pRewardsWon()),
                 static_cast<long long>(frames), simulated);
     if (options.stats) {
         std::vector<double> ms, allocs;
@@ -358,7 +405,8 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
                     Percentile(ms, 0.99), Percentile(allocs, 0.5));
     }
     std::printf("\n");
-    return 0;
+    // Stopped by a signal: the session was closed in order, but not finished.
+    return stopSignal != 0 ? 128 + stopSignal : 0;
 }
 
 }  // namespace app
