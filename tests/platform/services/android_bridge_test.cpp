@@ -144,16 +144,17 @@ TEST_F(BridgeTest, UnknownNamesAndWrongArgumentsRaiseAndAreRecorded) {
 TEST(AndroidBridge, TheRecordOfCallsStaysBoundedAndKeepsTheLatest) {
     DesktopAndroidBridge bridge;
     auto effects = bridge.FindClass("android.os.VibrationEffect");
+    auto player = bridge.FindClass(AndroidBridge::kPlayerClassName);
     const std::size_t limit = DesktopAndroidBridge::kMaxRecordedCalls;
     for (std::size_t i = 0; i < limit * 40; ++i) {
         bridge.Vibrate();
-        bridge.GetStatic(effects, "DEFAULT_AMPLITUDE");
+        bridge.GetStatic(player, "currentActivity");
         EXPECT_LE(bridge.Calls().size(), limit);
     }
     bridge.CallStatic(effects, "createOneShot", {std::int64_t{30}, std::int32_t{255}});
     ASSERT_EQ(bridge.Calls().size(), limit);
     EXPECT_EQ(bridge.Calls().back().member, "createOneShot");
-    EXPECT_EQ(bridge.Calls()[limit - 2].member, "DEFAULT_AMPLITUDE");
+    EXPECT_EQ(bridge.Calls()[limit - 2].member, "currentActivity");
     EXPECT_EQ(bridge.Calls()[limit - 3].kind, DesktopAndroidBridge::CallKind::Vibrate);
     bridge.ClearCalls();
     EXPECT_TRUE(bridge.Calls().empty());
