@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/savedata/save_data_facade.h"
+#include "framework/time/internet_time.h"
 #include "game/autoplay/autoplay.h"
 #include "game/game_controller.h"
 #include "platform/app/app_events.h"
@@ -69,7 +70,9 @@ std::string Usage() {
            "  --screenshot FILE     write a PNG of the frame at --at SECONDS\n"
            "  --at SECONDS          simulated time of the screenshot\n"
            "  --window WxH          window size (default 540x960)\n"
-           "  --stats               measure frame times and heap allocations per frame\n";
+           "  --stats               measure frame times and heap allocations per frame\n"
+           "  --time-server URL|off where internet time comes from; off uses the device clock\n"
+           "                        (default: the built-in server with a window, off when headless)\n";
 }
 
 std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -138,6 +141,13 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
             if (arg == "--data-dir") o.dataDir = v;
             else if (arg == "--assets") o.assetsDir = v;
             else o.screenshotFile = v;
+        } else if (arg == "--time-server") {
+            if (!next(v)) return std::nullopt;
+            if (v != "off" && v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+                error = "option --time-server needs an http:// or https:// address or 'off', got '" + v + "'";
+                return std::nullopt;
+            }
+            o.timeServer = v == "off" ? std::string() : v;
         } else if (arg == "--window") {
             if (!next(v)) return std::nullopt;
             auto x = v.find('x');
@@ -272,6 +282,16 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
         std::printf("level=%d result=%s reward=%d run_s=%.1f\n", run._level, run._won ? "win" : "loss", run._reward,
                     run._runSeconds);
     });
+
+    // Internet time is a service of the main scene's kind: it lives before and across the
+    // game's scenes. Headless runs (tests, CI, tools) are deterministic and offline by
+    // default, so they ask no server unless --time-server names one; nothing waits for
+    // the answer either way (the fall-back clock is the device's until it arrives).
+    InternetTime::OverrideTimeServerUrl(
+        options.timeServer ? *options.timeServer
+                           : (options.headless || !(std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
+                                  ? std::string() : std::string(InternetTime::DEFAULT_TIME_SERVER_URL)));
+    SceneObject::Create("InternetTime")->AddComponent<InternetTime>();
 
     const std::string mainScene = project["mainScene"].get<std::string>();
     {

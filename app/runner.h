@@ -24,6 +24,8 @@ struct RunnerOptions {
     int windowWidth = 540;
     int windowHeight = 960;
     bool stats = false;
+    // nullopt: the built-in time server with a window, none headless; "": none (off).
+    std::optional<std::string> timeServer;
 };
 
 // Parses argv. On a bad argument returns nothing and fills `error` with one line.

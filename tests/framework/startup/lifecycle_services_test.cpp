@@ -12,7 +12,7 @@
 #include "framework/startup/app_open_close_events.h"
 #include "framework/startup/first_launch_checker.h"
 #include "framework/startup/session_facade.h"
-#include "framework/time/internet_time.h"
+#include "platform/app/device_clock.h"
 #include "platform/core/log.h"
 #include "support/engine_fixture.h"
 
@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         temp = std::make_unique<savedatatest::TempStore>();
-        InternetTime::SetClockForTests([this] { return now; });
+        platform::DeviceClock::SetForTests([this] { return now; });
         _tokens.push_back(SessionFacade::_OnBeginSession.Add([this] { ++begins; }));
         _tokens.push_back(SessionFacade::_OnResumeSession.Add([this] { ++resumes; }));
         _tokens.push_back(SessionFacade::_OnEndSession.Add([this] {
@@ -45,7 +45,7 @@ protected:
         for (platform::ListenerToken t : _openTokens) AppOpenCloseEvents::_pOnAppOpen().Remove(t);
         for (platform::ListenerToken t : _closeTokens) AppOpenCloseEvents::_pOnAppClose().Remove(t);
         Engine::Reset();  // closes the app while the test's store is still in place
-        InternetTime::SetClockForTests({});
+        platform::DeviceClock::SetForTests({});
         temp.reset();
         EngineTest::TearDown();
     }
