@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,6 +30,8 @@ struct Font::Info {
 
 namespace {
 constexpr int kMaxAtlasSize = 128;
+// How many times the font's height a glyph may measure (width, height or offset).
+constexpr int kMaxGlyphHeights = 8;
 
 // The characters every atlas holds.
 struct Range {
@@ -129,6 +132,13 @@ Font* Font::FromBytes(std::vector<std::uint8_t> bytes, const std::string& what, 
             if (glyph == 0) continue;  // not in the font: drawn as '?'
             if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
                 return refuse("glyph " + CodepointName(cp) + " is damaged");
+            // Real glyphs are at most a few times the font's height; a damaged one can claim
+            // to be millions of pixels wide at any size.
+            const FT_Glyph_Metrics& m = face->glyph->metrics;
+            const FT_Pos limit = static_cast<FT_Pos>(kMaxGlyphHeights) * (info->ascent - info->descent);
+            if (m.width > limit || m.height > limit || std::abs(m.horiBearingX) > limit ||
+                std::abs(m.horiBearingY) > limit)
+                return refuse("glyph " + CodepointName(cp) + " is far larger than the font");
             info->glyphs.emplace(cp, glyph);
             info->advances.emplace(cp, static_cast<int>(face->glyph->advance.x));
         }
@@ -264,9 +274,15 @@ Font::Atlas* Font::AtlasFor(float size) {
             auto glyph = _info->glyphs.find(cp);
             if (glyph == _info->glyphs.end()) continue;
             Rendered g{cp, 0, 0, 0, 0, {}};
-            // A glyph that loaded in font units but cannot be rendered stays blank.
-            if (FT_Load_Glyph(face, glyph->second, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) == 0 &&
-                face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            // A glyph that loaded in font units but cannot be rendered stays blank, as does one
+            // whose bitmap would be out of all proportion (hinting can still stretch one).
+            const FT_Pos limit = static_cast<FT_Pos>(kMaxGlyphHeights) * px * 64;
+            if (FT_Load_Glyph(face, glyph->second, FT_LOAD_NO_HINTING) == 0 &&
+                face->glyph->metrics.width <= limit && face->glyph->metrics.height <= limit &&
+                FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0 &&
+                face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY &&
+                static_cast<FT_Pos>(face->glyph->bitmap.width) * 64 <= limit + 128 &&
+                static_cast<FT_Pos>(face->glyph->bitmap.rows) * 64 <= limit + 128) {
                 const FT_Bitmap& bitmap = face->glyph->bitmap;
                 g.left = face->glyph->bitmap_left;
                 g.top = face->glyph->bitmap_top;

@@ -137,6 +137,18 @@ TEST_F(TextTest, DamagedFontsAreRefusedAndTextFallsBackToTheDefaultFont) {
     // The table directory's offsets pointed past the end of the file.
     for (std::size_t entry = 12; entry + 16 <= 12 + 16 * 8; entry += 16)
         for (std::size_t k = 8; k < 12; ++k) tablesShuffled[entry + k] = '\xff';
+    // The font's height said to be one unit: every glyph is then thousands of times larger
+    // than the font (found by fuzzing: the atlas asked for gigabytes).
+    std::string flattened = good;
+    for (std::size_t entry = 12; entry + 16 <= good.size() && entry < 12 + 16 * 64; entry += 16) {
+        if (good.compare(entry, 4, "hhea") != 0) continue;
+        const std::size_t at = (static_cast<unsigned char>(good[entry + 8]) << 24 |
+                                static_cast<unsigned char>(good[entry + 9]) << 16 |
+                                static_cast<unsigned char>(good[entry + 10]) << 8 |
+                                static_cast<unsigned char>(good[entry + 11]));
+        flattened.replace(at + 4, 4, std::string("\0\1\0\0", 4));  // ascender 1, descender 0
+    }
+    ASSERT_NE(flattened, good);
     std::string glyphsScrambled = good;
     for (std::size_t i = good.size() / 3; i < good.size(); i += 7) glyphsScrambled[i] = static_cast<char>(i * 131);
     const Case cases[] = {
@@ -145,6 +157,7 @@ TEST_F(TextTest, DamagedFontsAreRefusedAndTextFallsBackToTheDefaultFont) {
         {"cut to half", good.substr(0, good.size() / 2)},
         {"table offsets past the end", tablesShuffled},
         {"glyph data scrambled", glyphsScrambled},
+        {"glyphs far larger than the font", flattened},
         {"a header and nothing else", std::string("\0\1\0\0\0\x10\0\0\0\0\0\0", 12)},
     };
     for (const Case& c : cases) {
@@ -163,10 +176,12 @@ TEST_F(TextTest, DamagedFontsAreRefusedAndTextFallsBackToTheDefaultFont) {
         EXPECT_TRUE(capture.Contains(LogType::Error, file));
         EXPECT_EQ(Assets::Load(file), nullptr);
     }
-    // The five bytes and the cut file must not pass as fonts.
+    // The five bytes, the cut file and the flattened one must not pass as fonts.
     LogCapture capture;
     EXPECT_EQ(Font::Load("fonts/damaged-0.ttf"), nullptr);
     EXPECT_EQ(Font::Load("fonts/damaged-1.ttf"), nullptr);
+    EXPECT_EQ(Font::Load("fonts/damaged-5.ttf"), nullptr);
+    EXPECT_TRUE(capture.Contains(LogType::Error, "far larger than the font"));
 
     // A scene whose text names the cut font is refused as a whole, naming the font.
     WriteAsset("scenes/BadFont.json", R"({"objects": [{"name": "Label", "transform": {"type": "RectTransform"},
