@@ -62,16 +62,6 @@ public:
     }
 };
 
-class RecordingSound : public GameServices::ISoundService {
-public:
-    AudioSource* PlayOneShotSFX(std::string_view soundGroupId) override {
-        played.emplace_back(soundGroupId);
-        return nullptr;
-    }
-    int Count(std::string_view id) const { return static_cast<int>(std::count(played.begin(), played.end(), id)); }
-    std::vector<std::string> played;
-};
-
 // A player's vehicle as the game builds it: the body on the root, the tagged model two
 // levels down with a trigger box and a slightly smaller solid box.
 struct TestVehicle {
@@ -97,11 +87,10 @@ protected:
         HapticManager::ResetForTests();
         HapticManager::SetSDKVersion(30);
         Destructable::ResetForTests();
-        GameServices::SetSoundService(&_sound);
+        _sound.Install();
     }
     void TearDown() override {
         Engine::Reset();
-        GameServices::SetSoundService(nullptr);
         HapticManager::ResetForTests();
         AndroidBridge::SetInstance(nullptr);
         QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
@@ -165,7 +154,7 @@ protected:
     static void Steps(int n) { Frames(n, kStep); }
 
     DesktopAndroidBridge* _bridge = nullptr;
-    RecordingSound _sound;
+    testsupport::SoundFacadeRecorder _sound;
 };
 
 // ---- pickups -----------------------------------------------------------------------------
@@ -268,7 +257,8 @@ TEST_F(TrackObjectsTest, WallsBrokenTogetherShareOneSoundAndVibrationButShakeEac
 }
 
 TEST_F(TrackObjectsTest, WallBreaksOnceOnlyForVehiclesAndIsSilentWithoutSoundFacade) {
-    GameServices::SetSoundService(nullptr);
+    DestroyImmediate(&SoundFacade::_pInstance()->sceneObject());
+    ASSERT_FALSE(SoundFacade::_pExists());
     SceneObject* wall = Place("Wall", Vector3(0, 0, 0));
     auto* destructable = wall->GetComponent<Destructable>();
     Frames(30, kStep);  // past the first quarter second of game time
@@ -319,7 +309,8 @@ TEST_P(KillZoneTest, EndsTheRunEvenAfterTheWinAndOnlyOnce) {
     GameController::_OnGameStateChanged.Remove(token);
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, KillZoneTest, ::testing::Values("KillZone", "Hazard"));
+INSTANTIATE_TEST_SUITE_P(Templates, KillZoneTest, ::testing::Values("KillZone", "Hazard"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(TrackObjectsTest, KillZoneWithoutControllerStillActsOnceAndIgnoresUntagged) {
     SceneObject* zone = Place("KillZone", Vector3(0, 0, 30));
@@ -385,7 +376,12 @@ TEST_P(PointsBlockRewardTest, TheLastBlockTouchedIsTheReward) {
 
 INSTANTIATE_TEST_SUITE_P(Stops, PointsBlockRewardTest,
                          ::testing::Values(BlockCase{-30, 10}, BlockCase{100, 20}, BlockCase{140, 20},
-                                           BlockCase{230, 50}));
+                                           BlockCase{230, 50}),
+                         [](const ::testing::TestParamInfo<BlockCase>& info) {
+                             const int z = static_cast<int>(info.param.stopZ);
+                             return (z < 0 ? "StopAtMinus" + std::to_string(-z) : "StopAt" + std::to_string(z)) +
+                                    "_Scores" + std::to_string(info.param.expected);
+                         });
 
 TEST_F(TrackObjectsTest, PointsBlockShowsItsScoreAndItsOwnColour) {
     SceneObject* a = Place("PointsBlock", Vector3(0, 0, 5));
