@@ -290,4 +290,34 @@ TEST_F(Data, ResourcesLoadByNameAndMissingOnesAreNull) {
     EXPECT_EQ(log.Count(LogType::Error), 0);
 }
 
+TEST_F(Data, UnloadingUnusedAssetsKeepsWhatIsHeldAndFreesChainsOfUnheldOnes) {
+    // A data asset naming a template; a template whose component points into itself; a
+    // template pointed at from outside only through one of its children.
+    WriteAsset("templates/Vehicle.json", R"({"root": {"name": "Vehicle"}})");
+    WriteAsset("data/Tuning.json", R"({"type": "Tuning", "vehicle": {"asset": "templates/Vehicle.json"}})");
+    WriteAsset("templates/Self.json", R"({"root": {"name": "Self", "id": "me",
+        "components": [{"type": "Part", "_sibling": {"ref": "me"}}]}})");
+    WriteAsset("templates/Child.json", R"({"root": {"name": "Outer", "children": [{"name": "Inner"}]}})");
+    ASSERT_NE(Assets::Load("data/Tuning.json"), nullptr);
+    ASSERT_NE(Assets::Load("templates/Self.json"), nullptr);
+    auto* outer = Assets::Load<SceneObject>("templates/Child.json");
+    ASSERT_NE(outer, nullptr);
+    Ref<SceneObject> inner(&outer->transform().GetChild(0)->sceneObject());
+    ASSERT_EQ(Assets::LoadedCount(), 4u);
+
+    std::size_t freed = 0;
+    auto op = Assets::UnloadUnusedAssets(&freed);
+    EXPECT_TRUE(op->isDone());
+    // The data asset went, and with it the only holder of the vehicle template.
+    EXPECT_EQ(freed, 2u);
+    EXPECT_EQ(Assets::LoadedCount(), 2u);
+    EXPECT_TRUE(inner);
+
+    inner.Reset();
+    Assets::UnloadUnusedAssets(&freed);
+    EXPECT_EQ(freed, 1u);
+    // Held by itself only: kept, which errs on the safe side.
+    EXPECT_EQ(Assets::LoadedCount(), 1u);
+}
+
 }  // namespace
