@@ -5,6 +5,8 @@
 #include "framework/audio/audio_listener_priority.h"
 #include "framework/audio/sound_facade.h"
 #include "framework/audio/sound_facade_pool.h"
+#include "framework/net/global_download_queue.h"
+#include "framework/net/update_forwarder.h"
 #include "framework/pools/prefab_pool.h"
 #include "framework/savedata/save_data_facade.h"
 #include "framework/screens/back_button_handler.h"
@@ -14,14 +16,15 @@
 #include "framework/screens/screen_flow_init.h"
 #include "framework/screens/screen_loader.h"
 #include "framework/startup/app_open_close_events.h"
+#include "framework/startup/boot_params.h"
 #include "framework/startup/dont_destroy_on_load.h"
 #include "framework/startup/first_launch_checker.h"
 #include "framework/startup/initialisation_facade.h"
 #include "framework/startup/initialisation_object.h"
 #include "framework/startup/initialisation_proxy.h"
-#include "framework/startup/load_scene_when_initialised.h"
 #include "framework/startup/quarro_scriptable_object_reference.h"
 #include "framework/startup/run_from_main.h"
+#include "framework/startup/scene_loader.h"
 #include "framework/startup/scene_object_reference.h"
 #include "framework/startup/session_facade.h"
 #include "framework/time/internet_time.h"
@@ -50,6 +53,10 @@ void RegisterFramework() {
     RegisterComponent<SoundFacade>();
     RegisterComponent<SoundFacadePooledElement>();
 
+    // net/
+    RegisterComponent<GlobalDownloadQueue>();
+    RegisterComponent<UpdateForwarder>();
+
     // pools/
     RegisterComponent<PrefabPool>();
 
@@ -73,11 +80,12 @@ void RegisterFramework() {
     RegisterComponent<InitialisationFacade>();
     RegisterComponent<InitialisationObject>();
     RegisterComponent<InitialisationProxy>();
-    RegisterComponent<LoadSceneWhenInitialised>();
     RegisterComponent<QuarroScriptableObjectReference>();
     RegisterComponent<RunFromMain>();
+    RegisterComponent<SceneLoader>();
     RegisterComponent<SceneObjectReference>();
     RegisterComponent<SessionFacade>();
+    RegisterComponent<WebGLBootParams>();
 
     // time/
     RegisterComponent<InternetTime>();

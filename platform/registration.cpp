@@ -35,6 +35,7 @@
 #include "platform/scene/object_builder.h"
 #include "platform/scene/transform.h"
 #include "platform/services/http.h"
+#include "platform/services/preference_store.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -117,6 +118,7 @@ void RegisterEngine() {
     Http::JoinFrameLoop();
     Input::JoinFrameLoop();
     PhysicsWorld::JoinFrameLoop();
+    PreferenceStore::JoinFrameLoop();
     Tweens::JoinFrameLoop();
     ui::JoinFrameLoop();
     Window::JoinFrameLoop();

@@ -43,7 +43,8 @@ enum class FramePhase {
     X(AfterLate,   Http)             /* services: web requests are polled                                       */ \
     X(AfterLate,   UiCanvases)       /* ui: canvases lay out for this frame's drawing                           */ \
     X(Render,      Gui)              /* gui: attaches to the window (or runs a frame without one)               */ \
-    X(Render,      WindowRender)     /* window: 3D, UI and overlay passes, then the swap                        */
+    X(Render,      WindowRender)     /* window: 3D, UI and overlay passes, then the swap                        */ \
+    X(EndOfFrame,  PreferenceCommit) /* services: the frame's preference changes reach the file in one go       */
 
 enum class FrameSlot {
 #define EVOLVE_FRAME_SLOT_ENUM(phase, slot) slot,

@@ -44,6 +44,13 @@ Transform* NewTransform(const TypeInfo* type) {
     return t;
 }
 
+// Levels in a built tree (1 for a lone object); built trees are never deeper than the limit.
+int TreeDepth(const SceneObject& root) {
+    int deepest = 0;
+    for (const Transform* child : root.transform().children()) deepest = std::max(deepest, TreeDepth(child->sceneObject()));
+    return deepest + 1;
+}
+
 void* CastOrFind(Object* o, void* (*cast)(Object*)) {
     if (!o) return nullptr;
     if (void* p = cast(o)) return p;
@@ -72,7 +79,7 @@ std::vector<SceneObject*> ObjectBuilder::BuildScene(const Json& document) {
             Fail("", "a scene file needs an \"objects\" array");
         for (auto it = document.begin(); it != document.end(); ++it)
             if (it.key() != "objects" && it.key() != "scene") Fail("", "unknown key '" + it.key() + "'");
-        for (const Json& o : document["objects"]) BuildObject(o, nullptr, "");
+        for (const Json& o : document["objects"]) BuildObject(o, nullptr, "", 1);
         ReadAllFields();
         return _built;
     } catch (...) {
@@ -87,7 +94,7 @@ SceneObject* ObjectBuilder::BuildTemplate(const Json& document) {
         if (!document.is_object() || !document.contains("root")) Fail("", "a template file needs a \"root\" object");
         for (auto it = document.begin(); it != document.end(); ++it)
             if (it.key() != "root") Fail("", "unknown key '" + it.key() + "'");
-        BuildObject(document["root"], nullptr, "");
+        BuildObject(document["root"], nullptr, "", 1);
         ReadAllFields();
         return _built.front();
     } catch (...) {
@@ -97,7 +104,10 @@ SceneObject* ObjectBuilder::BuildTemplate(const Json& document) {
     }
 }
 
-SceneObject* ObjectBuilder::BuildObject(const Json& data, SceneObject* parent, const std::string& parentPath) {
+SceneObject* ObjectBuilder::BuildObject(const Json& data, SceneObject* parent, const std::string& parentPath,
+                                        int depth) {
+    if (depth > kMaxDepth)
+        Fail("object '" + parentPath + "'", "objects are nested deeper than " + std::to_string(kMaxDepth) + " levels");
     if (!data.is_object()) Fail(parentPath, "an object must be a JSON object, got " + detail::JsonKindName(data));
     for (auto it = data.begin(); it != data.end(); ++it)
         if (std::find(kObjectKeys.begin(), kObjectKeys.end(), it.key()) == kObjectKeys.end())
@@ -118,6 +128,9 @@ SceneObject* ObjectBuilder::BuildObject(const Json& data, SceneObject* parent, c
         auto* tpl = dynamic_cast<SceneObject*>(asset);
         if (!tpl) Fail(parentPath + (parentPath.empty() ? "" : "/") + (name.empty() ? path : name),
                        "template '" + path + "': " + (error.empty() ? "not a template file" : error));
+        if (depth - 1 + TreeDepth(*tpl) > kMaxDepth)
+            Fail(parentPath + (parentPath.empty() ? "" : "/") + (name.empty() ? path : name),
+                 "template '" + path + "' puts objects deeper than " + std::to_string(kMaxDepth) + " levels");
         obj = detail::CopyTree(*tpl, _templates);
         if (!name.empty()) obj->name(name);
     } else {
@@ -231,7 +244,7 @@ SceneObject* ObjectBuilder::BuildObject(const Json& data, SceneObject* parent, c
     if (data.contains("children")) {
         const Json& children = data["children"];
         if (!children.is_array()) Fail(where, "'children' must be an array");
-        for (const Json& child : children) BuildObject(child, obj, path);
+        for (const Json& child : children) BuildObject(child, obj, path, depth + 1);
     }
     return obj;
 }
@@ -444,8 +457,30 @@ Object* LoadJsonAsset(const std::string& relative, const std::string& full, std:
 }
 
 void FreeTemplate(Object* root) { detail::DeleteDetached(static_cast<SceneObject*>(root)); }
+
+bool HasHandles(const Object* o) { return o->life() && o->life()->handles > 0; }
+
+// References inside the tree count too, which only keeps it longer.
+bool TemplateReferenced(const Object& root) {
+    std::vector<const SceneObject*> stack{static_cast<const SceneObject*>(&root)};
+    while (!stack.empty()) {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        if (HasHandles(o)) return true;
+        for (const Component* c : o->components())
+            if (HasHandles(c)) return true;
+        const Transform& t = o->transform();
+        for (int i = 0; i < t.childCount(); ++i) stack.push_back(&t.GetChild(i)->sceneObject());
+    }
+    return false;
+}
 }  // namespace
 
-void RegisterJsonAssetLoader() { Assets::SetJsonLoader(&LoadJsonAsset, &FreeTemplate); }
+void RegisterJsonAssetLoader() {
+    Assets::TreeHandling tree;
+    tree.free = &FreeTemplate;
+    tree.referenced = &TemplateReferenced;
+    Assets::SetJsonLoader(&LoadJsonAsset, tree);
+}
 
 }  // namespace platform

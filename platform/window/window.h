@@ -27,7 +27,8 @@ struct WindowSettings {
 class Window {
 public:
     // Opens the window and its GL context. Null, with an error logged, when no window or
-    // context can be made.
+    // context can be made. A window that is not headless needs a display: SDL's offscreen
+    // and dummy drivers are refused there unless SDL_VIDEODRIVER names them.
     static Window* Open(const WindowSettings& settings);
     // Takes the window's slots in the frame (the event poll in the Input phase, drawing
     // and the buffer swap in the Render phase); the layer's registration calls it.
@@ -44,6 +45,13 @@ public:
     // bottom left; the whole screen on the desktop.
     Rect safeArea() const;
     bool headless() const;
+
+    // Whether every frame is drawn (the default). Off, a frame is drawn only when a
+    // screenshot waits for it: a headless run that wants one picture spends no time
+    // drawing the others. The simulation does not depend on drawing: trails, particles
+    // and animation all advance in the frame's update steps.
+    static void drawEveryFrame(bool value);
+    static bool drawEveryFrame();
 
     // Raised for every SDL event polled this frame.
     Event<const SDL_Event&>& sdlEvents();
