@@ -179,6 +179,15 @@ double Percentile(std::vector<double> values, double p) {
     return values[std::min(i, values.size() - 1)];
 }
 
+#ifdef __EMSCRIPTEN__
+constexpr bool kInBrowser = true;
+#else
+constexpr bool kInBrowser = false;
+#endif
+
+// A page always has its canvas; natively a window needs a display server.
+bool HasDisplay() { return kInBrowser || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
+
 // Reads project.json: fails with one message naming the file.
 bool LoadProject(const std::filesystem::path& file, nlohmann::json& project, std::string& error) {
     std::ifstream in(file);
@@ -202,9 +211,44 @@ bool LoadProject(const std::filesystem::path& file, nlohmann::json& project, std
 
 }  // namespace
 
-int Run(const RunnerOptions& options, const std::string& executableDir) {
+// Everything a session keeps between its frames.
+struct Session::State {
+    explicit State(const RunnerOptions& o) : options(o), autoplay(ModeOf(o)) {}
+
+    static Autoplay::EMode ModeOf(const RunnerOptions& o) {
+        return o.autoplay == AutoplayMode::Good       ? Autoplay::EMode::GOOD
+               : o.autoplay == AutoplayMode::Reckless ? Autoplay::EMode::RECKLESS
+                                                      : Autoplay::EMode::WATCH;
+    }
+
+    RunnerOptions options;
+    Autoplay autoplay;
+    bool loopbackAudio = false;
+    std::vector<float> mixBuffer;
+    platform::Window* window = nullptr;
+    bool headless = true;
+    int runs = 0;
+    std::int64_t totalFrames = 0;
+    bool screenshotTaken = true;
+    std::chrono::steady_clock::time_point lastFrame;
+    std::vector<FrameSample> samples;
+    double simulated = 0;
+    std::int64_t frames = 0;
+    int savedLevel = 1;
+    bool over = false;
+};
+
+Session::Session(const RunnerOptions& options) : _state(std::make_unique<State>(options)) {}
+Session::~Session() = default;
+
+bool Session::headless() const { return _state->headless; }
+bool Session::interactive() const { return _state->window && !_state->headless && _state->runs == 0 && _state->options.frames == 0; }
+
+std::optional<int> Session::Begin(const std::string& executableDir) {
     namespace fs = std::filesystem;
     using namespace platform;
+    State& st = *_state;
+    const RunnerOptions& options = st.options;
     const fs::path assets = options.assetsDir.empty() ? fs::path(executableDir) / "assets" : fs::path(options.assetsDir);
     nlohmann::json project;
     std::string error;
@@ -223,21 +267,19 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     // Progress lines are the runner's own; the log keeps warnings and errors on stderr.
     Log::SetEcho(true, false);
 
+    const bool hasDisplay = HasDisplay();
     // With a speaker the device mixes on its own; headless runs mix into a scratch buffer
     // as the frames advance, so that sounds end on time.
     // Without a speaker (no sound card) the loopback device keeps sound timing right too.
-    bool loopbackAudio = options.headless || !(std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
-    if (loopbackAudio || !audio::AudioDevice::Instance().Open(audio::DeviceMode::Default)) {
-        loopbackAudio = true;
-        audio::AudioDevice::Instance().Open(audio::DeviceMode::Loopback);
+    // A browser always has its Web Audio output (and no loopback device).
+    st.loopbackAudio = !kInBrowser && (options.headless || !hasDisplay);
+    if (st.loopbackAudio || !audio::AudioDevice::Instance().Open(audio::DeviceMode::Default)) {
+        st.loopbackAudio = !kInBrowser;
+        if (st.loopbackAudio) audio::AudioDevice::Instance().Open(audio::DeviceMode::Loopback);
     }
-    std::vector<float> mixBuffer;
 
     // The player exists before the scene, so that it hears the first state of the first run.
-    const Autoplay::EMode mode = options.autoplay == AutoplayMode::Good       ? Autoplay::EMode::GOOD
-                                 : options.autoplay == AutoplayMode::Reckless ? Autoplay::EMode::RECKLESS
-                                                                              : Autoplay::EMode::WATCH;
-    Autoplay autoplay(mode);
+    Autoplay& autoplay = st.autoplay;
     autoplay._OnStateChange.Add([](const Autoplay::StateChange& change) {
         std::printf("level=%d state=%s taps=%d vehicle=%d\n", change._level, EnumName(change._state).c_str(),
                     change._taps, change._vehicle);
@@ -251,10 +293,10 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     // game's scenes. Headless runs (tests, CI, tools) are deterministic and offline by
     // default, so they ask no server unless --time-server names one; nothing waits for
     // the answer either way (the fall-back clock is the device's until it arrives).
-    InternetTime::OverrideTimeServerUrl(
-        options.timeServer ? *options.timeServer
-                           : (options.headless || !(std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
-                                  ? std::string() : std::string(InternetTime::DEFAULT_TIME_SERVER_URL)));
+    InternetTime::OverrideTimeServerUrl(options.timeServer ? *options.timeServer
+                                        : (options.headless || !hasDisplay)
+                                            ? std::string()
+                                            : std::string(InternetTime::DEFAULT_TIME_SERVER_URL));
     SceneObject::Create("InternetTime")->AddComponent<InternetTime>();
 
     const std::string mainScene = project["mainScene"].get<std::string>();
@@ -281,77 +323,92 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     }
 
     // A window with a display; an offscreen one when a headless run wants a picture.
-    const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    const bool headless = options.headless || !hasDisplay;
+    st.headless = options.headless || !hasDisplay;
     if (!options.headless && !hasDisplay) std::printf("no display: running headless\n");
-    Window* window = nullptr;
-    if (!headless || !options.screenshotFile.empty()) {
+    if (!st.headless || !options.screenshotFile.empty()) {
         WindowSettings settings;
         settings.width = options.windowWidth;
         settings.height = options.windowHeight;
-        settings.headless = headless;
+        settings.headless = st.headless;
         settings.vsync = options.fixedDt <= 0;
-        window = Window::Open(settings);
-        if (!window) std::printf("no window could be opened: running without rendering\n");
+        st.window = Window::Open(settings);
+        if (!st.window) std::printf("no window could be opened: running without rendering\n");
     }
 
     // With the built-in player a session lasts until it has finished --runs runs; a window
     // without --runs stays open until it is closed. A headless run without the player has
     // nobody to play, so it only shows that the game starts: a short stretch of frames.
-    const bool interactive = window && !headless && options.runs == 0 && options.frames == 0;
-    const bool playing = mode != Autoplay::EMode::WATCH;
-    const int runs = options.runs > 0 ? options.runs : (playing && !interactive ? 1 : 0);
+    const bool isInteractive = interactive();
+    const bool playing = autoplay._pMode() != Autoplay::EMode::WATCH;
+    st.runs = options.runs > 0 ? options.runs : (playing && !isInteractive ? 1 : 0);
     const double nominalDt = options.fixedDt > 0 ? options.fixedDt : 1.0 / 60.0;
     // Every run ends by itself within its give-up time, plus the front end and the result.
     const Autoplay::Settings settings;
     const double runBound = settings._stuckSeconds + settings._frontEndPause + settings._resultPause + 30.0;
-    std::int64_t totalFrames = std::numeric_limits<std::int64_t>::max();
-    if (options.frames > 0) totalFrames = options.frames;
-    else if (!interactive && playing) totalFrames = static_cast<std::int64_t>(runs * runBound / nominalDt) + 1;
-    else if (!interactive && headless) totalFrames = std::max(runs, 1) * 60;
-    if (headless && !playing && options.frames == 0)
+    st.totalFrames = std::numeric_limits<std::int64_t>::max();
+    if (options.frames > 0) st.totalFrames = options.frames;
+    else if (!isInteractive && playing) st.totalFrames = static_cast<std::int64_t>(st.runs * runBound / nominalDt) + 1;
+    else if (!isInteractive && st.headless) st.totalFrames = std::max(st.runs, 1) * 60;
+    if (st.headless && !playing && options.frames == 0)
         std::printf("nobody plays a headless run without --autoplay: stopping after %lld frames\n",
-                    static_cast<long long>(totalFrames));
-    bool screenshotTaken = options.screenshotFile.empty();
-    auto lastFrame = std::chrono::steady_clock::now();
+                    static_cast<long long>(st.totalFrames));
+    st.screenshotTaken = options.screenshotFile.empty();
+    st.lastFrame = std::chrono::steady_clock::now();
+    if (options.stats) st.samples.reserve(static_cast<std::size_t>(std::min<std::int64_t>(st.totalFrames, 1 << 20)));
+    return std::nullopt;
+}
 
-    std::vector<FrameSample> samples;
-    if (options.stats) samples.reserve(static_cast<std::size_t>(std::min<std::int64_t>(totalFrames, 1 << 20)));
-    double simulated = 0;
-    std::int64_t frames = 0;
-    for (; frames < totalFrames && !Engine::quitRequested(); ++frames) {
-        if (runs > 0 && autoplay._pRunsFinished() >= runs) break;
-        const auto start = std::chrono::steady_clock::now();
-        // Headless runs simulate 60 frames a second as fast as they can; a window runs on
-        // the clock.
-        const double dt = options.fixedDt > 0 ? options.fixedDt
-                          : headless          ? 1.0 / 60.0
-                                              : std::clamp(std::chrono::duration<double>(start - lastFrame).count(),
-                                                           1.0 / 240.0, 0.1);
-        lastFrame = start;
-        if (!screenshotTaken && simulated + dt >= options.screenshotAt) {
-            Screenshot::CaptureNextFrame(options.screenshotFile);
-            screenshotTaken = true;
-        }
-        const std::uint64_t allocsBefore = AllocStats::Count();
-        // The last run of the session ends on its result: no replay behind it.
-        autoplay._pReplay(runs == 0 || autoplay._pRunsFinished() + 1 < runs);
-        autoplay.Update();
-        Engine::Step(dt);
-        if (loopbackAudio && audio::AudioDevice::Instance().isOpen()) {
-            const int mixFrames = static_cast<int>(dt * audio::AudioDevice::Instance().frequency() + 0.5);
-            mixBuffer.resize(static_cast<std::size_t>(mixFrames) * 2);
-            audio::AudioDevice::Instance().Render(mixFrames, mixBuffer.data());
-        }
-        if (options.stats) {
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            samples.push_back({ms, AllocStats::Count() - allocsBefore});
-        }
-        simulated += dt;
+bool Session::Step() {
+    using namespace platform;
+    State& st = *_state;
+    if (st.over) return false;
+    const RunnerOptions& options = st.options;
+    Autoplay& autoplay = st.autoplay;
+    if (st.frames >= st.totalFrames || Engine::quitRequested() ||
+        (st.runs > 0 && autoplay._pRunsFinished() >= st.runs)) {
+        st.over = true;
+        return false;
     }
-    if (!screenshotTaken && window) {
+    const auto start = std::chrono::steady_clock::now();
+    // Headless runs simulate 60 frames a second as fast as they can; a window runs on
+    // the clock.
+    const double dt = options.fixedDt > 0 ? options.fixedDt
+                      : st.headless       ? 1.0 / 60.0
+                                          : std::clamp(std::chrono::duration<double>(start - st.lastFrame).count(),
+                                                       1.0 / 240.0, 0.1);
+    st.lastFrame = start;
+    if (!st.screenshotTaken && st.simulated + dt >= options.screenshotAt) {
+        Screenshot::CaptureNextFrame(options.screenshotFile);
+        st.screenshotTaken = true;
+    }
+    const std::uint64_t allocsBefore = AllocStats::Count();
+    // The last run of the session ends on its result: no replay behind it.
+    autoplay._pReplay(st.runs == 0 || autoplay._pRunsFinished() + 1 < st.runs);
+    autoplay.Update();
+    Engine::Step(dt);
+    if (st.loopbackAudio && audio::AudioDevice::Instance().isOpen()) {
+        const int mixFrames = static_cast<int>(dt * audio::AudioDevice::Instance().frequency() + 0.5);
+        st.mixBuffer.resize(static_cast<std::size_t>(mixFrames) * 2);
+        audio::AudioDevice::Instance().Render(mixFrames, st.mixBuffer.data());
+    }
+    if (options.stats) {
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        st.samples.push_back({ms, AllocStats::Count() - allocsBefore});
+    }
+    st.simulated += dt;
+    ++st.frames;
+    return true;
+}
+
+int Session::End() {
+    using namespace platform;
+    State& st = *_state;
+    const RunnerOptions& options = st.options;
+    Autoplay& autoplay = st.autoplay;
+    st.over = true;
+    if (!st.screenshotTaken && st.window) {
         Screenshot::Capture(options.screenshotFile);
-        screenshotTaken = true;
+        st.screenshotTaken = true;
     }
     AppEvents::DeliverQuitNow();
     // The level the next session starts on, as saved.
@@ -360,25 +417,33 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     Gui::Shutdown();
     Window::Close();
     audio::AudioDevice::Instance().Close();
-    if (!options.screenshotFile.empty() && window)
+    if (!options.screenshotFile.empty() && st.window)
         std::printf("screenshot %s\n", options.screenshotFile.c_str());
 
     std::printf("runs=%d wins=%d losses=%d level=%d gems=%lld frames=%lld sim_s=%.1f", autoplay._pRunsFinished(),
                 autoplay._pWins(), autoplay._pLosses(), savedLevel, static_cast<long long>(autoplay._pRewardsWon()),
-                static_cast<long long>(frames), simulated);
+                static_cast<long long>(st.frames), st.simulated);
     if (options.stats) {
         std::vector<double> ms, allocs;
         // The first frames load and warm caches; steady state is what the figures are for.
-        const std::size_t skip = std::min<std::size_t>(samples.size() / 10, 30);
-        for (std::size_t i = skip; i < samples.size(); ++i) {
-            ms.push_back(samples[i].ms);
-            allocs.push_back(static_cast<double>(samples[i].allocs));
+        const std::size_t skip = std::min<std::size_t>(st.samples.size() / 10, 30);
+        for (std::size_t i = skip; i < st.samples.size(); ++i) {
+            ms.push_back(st.samples[i].ms);
+            allocs.push_back(static_cast<double>(st.samples[i].allocs));
         }
         std::printf(" frame_ms_p50=%.3f frame_ms_p99=%.3f allocs_per_frame_p50=%.0f", Percentile(ms, 0.5),
                     Percentile(ms, 0.99), Percentile(allocs, 0.5));
     }
     std::printf("\n");
     return 0;
+}
+
+int Run(const RunnerOptions& options, const std::string& executableDir) {
+    Session session(options);
+    if (const std::optional<int> failed = session.Begin(executableDir)) return *failed;
+    while (session.Step()) {
+    }
+    return session.End();
 }
 
 }  // namespace app

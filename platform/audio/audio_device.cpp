@@ -1,9 +1,5 @@
 #include "platform/audio/audio_device.h"
 
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -11,6 +7,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_voice.h"
+#include "platform/audio/openal.h"
 #include "platform/core/log.h"
 
 namespace platform::audio {

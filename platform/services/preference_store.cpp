@@ -414,12 +414,15 @@ bool PreferenceStore::Save() {
         }
     }
     bool rewrite = false;
-    if (WritePending(rewrite)) return true;
-    if (!rewrite || _db == nullptr) return false;
-    // The file was damaged or replaced and the store has reopened its path: write the
-    // whole store there, so nothing in memory is lost.
-    RewriteEverything();
-    return WritePending(rewrite);
+    bool saved = WritePending(rewrite);
+    if (!saved && rewrite && _db != nullptr) {
+        // The file was damaged or replaced and the store has reopened its path: write the
+        // whole store there, so nothing in memory is lost.
+        RewriteEverything();
+        saved = WritePending(rewrite);
+    }
+    if (saved) Files::PersistentDataChanged();
+    return saved;
 }
 
 }  // namespace platform
