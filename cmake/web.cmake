@@ -39,7 +39,7 @@ evolve_web_library(PkgConfig::OPENAL LIBS openal)
 evolve_web_library(PkgConfig::SQLITE INCLUDES "${inc}" LIBS "${lib}/libsqlite3.a")
 evolve_web_library(PkgConfig::CURL OPTIONS "SHELL:-s FETCH=1")
 evolve_web_library(PkgConfig::IMGUI INCLUDES "${inc}/imgui" LIBS "${lib}/libimgui.a")
-evolve_web_library(PkgConfig::STB INCLUDES "${inc}/stb")
+evolve_web_library(PkgConfig::STB INCLUDES "${inc}/stb" LIBS "${lib}/libstb.a")
 evolve_web_library(nlohmann_json::nlohmann_json INCLUDES "${inc}")
 evolve_web_library(OpenSSL::Crypto)
 evolve_web_library(fmt::fmt INCLUDES "${inc}" DEFINES FMT_HEADER_ONLY)
@@ -51,12 +51,13 @@ set(EVOLVE_WEB_OUT "${CMAKE_SOURCE_DIR}/build/web" CACHE PATH "Where the page is
 function(evolve_web_page target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${EVOLVE_WEB_OUT}")
   target_link_options(${target} PRIVATE
-    "SHELL:-s ALLOW_MEMORY_GROWTH=1" "SHELL:-s INITIAL_MEMORY=64MB" "SHELL:-s STACK_SIZE=1MB"
+    "SHELL:-s ALLOW_MEMORY_GROWTH=1" "SHELL:-s INITIAL_MEMORY=64MB" "SHELL:-s TOTAL_STACK=1MB"
     "SHELL:-s EXIT_RUNTIME=0" "SHELL:-s INVOKE_RUN=0" "SHELL:-s MODULARIZE=0"
     "SHELL:-s EXPORTED_RUNTIME_METHODS=[callMain,FS,IDBFS]" "SHELL:-s FORCE_FILESYSTEM=1"
     -lidbfs.js "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/evolve_library.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/evolve_library.js")
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/web/index.html" "${EVOLVE_WEB_OUT}/index.html")
+  add_custom_target(${target}_page ALL
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/web/index.html" "${EVOLVE_WEB_OUT}/index.html"
+    DEPENDS "${CMAKE_SOURCE_DIR}/web/index.html")
 endfunction()

@@ -107,13 +107,28 @@ if [ ! -f "$prefix/lib/libsqlite3.a" ]; then
     cp "$b/sqlite3.h" "$b/sqlite3ext.h" "$prefix/include/" 2>/dev/null || cp "$b/sqlite3.h" "$prefix/include/"
 fi
 
-if [ ! -f "$prefix/include/stb/stb_image.h" ]; then
+if [ ! -f "$prefix/lib/libstb.a" ]; then
     log "stb"
     d=$(dir_of libstb)
-    mkdir -p "$prefix/include/stb"
+    b="$root/stb-build"
+    mkdir -p "$prefix/include/stb" "$b"
     cp "$d"/*.h "$prefix/include/stb/"
     # stb_vorbis is a .c file upstream; the sources include it as a header.
-    [ -f "$d/stb_vorbis.c" ] && cp "$d/stb_vorbis.c" "$prefix/include/stb/stb_vorbis.h"
+    [ -f "$prefix/include/stb/stb_vorbis.h" ] || cp "$d/stb_vorbis.c" "$prefix/include/stb/stb_vorbis.h"
+    # The implementations, one object (Debian's libstb holds them natively).
+    cat >"$b/stb.c" <<'STB'
+#define STB_IMAGE_IMPLEMENTATION
+#include "stb_image.h"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include "stb_image_write.h"
+#define STB_RECT_PACK_IMPLEMENTATION
+#include "stb_rect_pack.h"
+#define STB_TRUETYPE_IMPLEMENTATION
+#include "stb_truetype.h"
+#include "stb_vorbis.h"
+STB
+    emcc -O2 -c "$b/stb.c" -I"$prefix/include/stb" -o "$b/stb.o"
+    emar rcs "$prefix/lib/libstb.a" "$b/stb.o"
 fi
 
 # Header-only libraries: the same headers as the native build.
