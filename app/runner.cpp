@@ -15,11 +15,14 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/savedata/save_data_facade.h"
+#include "framework/screens/screen_facade.h"
 #include "framework/time/internet_time.h"
 #include "game/autoplay/autoplay.h"
 #include "game/game_controller.h"
 #include "platform/app/app_events.h"
+#include "platform/app/screen.h"
 #include "platform/audio/audio_device.h"
+#include "platform/audio/wav_writer.h"
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
@@ -68,6 +71,9 @@ std::string Usage() {
            "  --at SECONDS          simulated time of the screenshot\n"
            "  --window WxH          window size (default 540x960)\n"
            "  --stats               measure frame times and heap allocations per frame\n"
+           "  --safe-area TOP,BOTTOM  pixels of the screen kept free at the top and bottom (try a notch)\n"
+           "  --debug-gui           show the developer overlays (screen flows and their histories)\n"
+           "  --record-audio FILE   write everything the mixer plays to a WAV file (no speaker output)\n"
            "  --time-server URL|off where internet time comes from; off uses the device clock\n"
            "                        (default: the built-in server with a window, off when headless)\n";
 }
@@ -111,6 +117,19 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
             }
         } else if (arg == "--stats") {
             o.stats = true;
+        } else if (arg == "--debug-gui") {
+            o.debugGui = true;
+        } else if (arg == "--safe-area") {
+            if (!next(v)) return std::nullopt;
+            auto comma = v.find(',');
+            std::int64_t top = 0, bottom = 0;
+            if (comma == std::string::npos || !ParseInt(v.substr(0, comma), top) ||
+                !ParseInt(v.substr(comma + 1), bottom) || top < 0 || bottom < 0 || top > 8192 || bottom > 8192) {
+                error = "option --safe-area needs TOP,BOTTOM in pixels between 0 and 8192, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.safeAreaTop = static_cast<int>(top);
+            o.safeAreaBottom = static_cast<int>(bottom);
         } else if (arg == "--runs" || arg == "--frames" || arg == "--seed") {
             if (!next(v)) return std::nullopt;
             if (!ParseInt(v, n) || n < 0) {
@@ -129,7 +148,7 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
             }
             if (arg == "--fixed-dt") o.fixedDt = d;
             else o.screenshotAt = d;
-        } else if (arg == "--data-dir" || arg == "--assets" || arg == "--screenshot") {
+        } else if (arg == "--data-dir" || arg == "--assets" || arg == "--screenshot" || arg == "--record-audio") {
             if (!next(v)) return std::nullopt;
             if (v.empty()) {
                 error = "option " + arg + " needs a non-empty path";
@@ -137,6 +156,7 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
             }
             if (arg == "--data-dir") o.dataDir = v;
             else if (arg == "--assets") o.assetsDir = v;
+            else if (arg == "--record-audio") o.recordAudioFile = v;
             else o.screenshotFile = v;
         } else if (arg == "--time-server") {
             if (!next(v)) return std::nullopt;
@@ -225,6 +245,7 @@ struct Session::State {
     Autoplay autoplay;
     bool loopbackAudio = false;
     std::vector<float> mixBuffer;
+    platform::audio::WavWriter recording;
     platform::Window* window = nullptr;
     bool headless = true;
     int runs = 0;
@@ -262,6 +283,8 @@ std::optional<int> Session::Begin(const std::string& executableDir) {
         PreferenceStore::SetInstancePath("");  // the store moves with the data folder
     }
     Random::InitState(options.seed);
+    Screen::SetSafeAreaInsets(static_cast<float>(options.safeAreaTop), static_cast<float>(options.safeAreaBottom));
+    ScreenFacade::_pIsDebugRenderEnabled(options.debugGui);
     Time::SetDeterministic(options.fixedDt > 0);
     if (project.contains("physics")) Physics::LoadSettings(project["physics"]);
     // Progress lines are the runner's own; the log keeps warnings and errors on stderr.
@@ -271,11 +294,23 @@ std::optional<int> Session::Begin(const std::string& executableDir) {
     // With a speaker the device mixes on its own; headless runs mix into a scratch buffer
     // as the frames advance, so that sounds end on time.
     // Without a speaker (no sound card) the loopback device keeps sound timing right too.
+    // A recording takes what the loopback device mixes, so it never goes to a speaker.
     // A browser always has its Web Audio output (and no loopback device).
-    st.loopbackAudio = !kInBrowser && (options.headless || !hasDisplay);
+    st.loopbackAudio = !kInBrowser && (options.headless || !options.recordAudioFile.empty() || !hasDisplay);
     if (st.loopbackAudio || !audio::AudioDevice::Instance().Open(audio::DeviceMode::Default)) {
         st.loopbackAudio = !kInBrowser;
         if (st.loopbackAudio) audio::AudioDevice::Instance().Open(audio::DeviceMode::Loopback);
+    }
+    if (!options.recordAudioFile.empty()) {
+        if (!audio::AudioDevice::Instance().isOpen() || !st.loopbackAudio) {
+            std::fprintf(stderr, "evolve: error: cannot record audio: no audio device could be opened\n");
+            return 1;
+        }
+        if (!st.recording.Open(options.recordAudioFile, audio::AudioDevice::kChannels,
+                               audio::AudioDevice::Instance().frequency(), error)) {
+            std::fprintf(stderr, "evolve: error: cannot record audio: %s\n", error.c_str());
+            return 1;
+        }
     }
 
     // The player exists before the scene, so that it hears the first state of the first run.
@@ -390,6 +425,7 @@ bool Session::Step() {
         const int mixFrames = static_cast<int>(dt * audio::AudioDevice::Instance().frequency() + 0.5);
         st.mixBuffer.resize(static_cast<std::size_t>(mixFrames) * 2);
         audio::AudioDevice::Instance().Render(mixFrames, st.mixBuffer.data());
+        st.recording.Append(st.mixBuffer.data(), mixFrames);
     }
     if (options.stats) {
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -409,6 +445,18 @@ int Session::End() {
     if (!st.screenshotTaken && st.window) {
         Screenshot::Capture(options.screenshotFile);
         st.screenshotTaken = true;
+    }
+    int status = 0;
+    if (st.recording.isOpen()) {
+        std::string error;
+        const double seconds = static_cast<double>(st.recording.framesWritten()) /
+                               std::max(audio::AudioDevice::Instance().frequency(), 1);
+        if (st.recording.Finish(error)) {
+            std::printf("recording %s %.1f s\n", options.recordAudioFile.c_str(), seconds);
+        } else {
+            std::fprintf(stderr, "evolve: error: cannot record audio: %s\n", error.c_str());
+            status = 1;
+        }
     }
     AppEvents::DeliverQuitNow();
     // The level the next session starts on, as saved.
@@ -431,11 +479,15 @@ int Session::End() {
             ms.push_back(st.samples[i].ms);
             allocs.push_back(static_cast<double>(st.samples[i].allocs));
         }
-        std::printf(" frame_ms_p50=%.3f frame_ms_p99=%.3f allocs_per_frame_p50=%.0f", Percentile(ms, 0.5),
-                    Percentile(ms, 0.99), Percentile(allocs, 0.5));
+        // p99 and max show the event frames (a pickup, a wall, a swap) that the median hides.
+        const double allocsMax = allocs.empty() ? 0 : *std::max_element(allocs.begin(), allocs.end());
+        std::printf(" frame_ms_p50=%.3f frame_ms_p99=%.3f allocs_per_frame_p50=%.0f allocs_per_frame_p99=%.0f"
+                    " allocs_per_frame_max=%.0f",
+                    Percentile(ms, 0.5), Percentile(ms, 0.99), Percentile(allocs, 0.5), Percentile(allocs, 0.99),
+                    allocsMax);
     }
     std::printf("\n");
-    return 0;
+    return status;
 }
 
 int Run(const RunnerOptions& options, const std::string& executableDir) {

@@ -25,6 +25,10 @@ struct RunnerOptions {
     int windowWidth = 540;
     int windowHeight = 960;
     bool stats = false;
+    int safeAreaTop = 0;           // pixels cut from the safe area (a notch on the desktop)
+    int safeAreaBottom = 0;
+    bool debugGui = false;         // developer overlays (the screen flows and their histories)
+    std::string recordAudioFile;   // empty: no recording
     // nullopt: the built-in time server with a window, none headless; "": none (off).
     std::optional<std::string> timeServer;
 };

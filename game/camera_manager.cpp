@@ -1,11 +1,16 @@
 #include "game/camera_manager.h"
 
+#include <algorithm>
 #include <string>
 
+#include "game/global_defines.h"
 #include "game/player.h"
+#include "game/vehicle.h"
 #include "platform/core/log.h"
 #include "platform/engine/time.h"
 #include "platform/math/math.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
 #include "platform/render/particle_system.h"
@@ -139,6 +144,30 @@ void CameraManager::PlaceFinishCamera() {
     if (!player) return;
     _finishCamera->transform().position(player->transform().position() + Vector3::back() * FINISH_CAM_OFFSET_Z +
                                         Vector3::up() * FINISH_CAM_OFFSET_Y);
+    KeepFinishCameraInSight(*player);
+    // The rig cuts to this camera: it faces the vehicle from its first frame.
+    platform::Transform& camera = _finishCamera->transform();
+    const Vector3 toTarget =
+        player->transform().position() + Vector3::up() * FINISH_CAM_HEIGHT_LOOKAT_OFFSET - camera.position();
+    if (toTarget.sqrMagnitude() > 1e-8f) camera.rotation(Quaternion::LookRotation(toTarget));
+}
+
+void CameraManager::KeepFinishCameraInSight(const Player& player) {
+    // The circle round the vehicle passes beside the end zone's rails, behind its backstop
+    // and under the ramp: filmed from there the vehicle is hidden for seconds. Pulled in
+    // front of whatever is in the way, the camera goes on circling from nearer.
+    const platform::BoxCollider* box = player._pVehicle() ? player._pVehicle()->_pSolidBox() : nullptr;
+    const Vector3 lookAt = box ? box->bounds().center
+                               : player.transform().position() + Vector3::up() * FINISH_CAM_HEIGHT_LOOKAT_OFFSET;
+    platform::Transform& camera = _finishCamera->transform();
+    const Vector3 away = camera.position() - lookAt;
+    const float distance = away.magnitude();
+    if (distance <= FINISH_CAM_CLEARANCE) return;
+    const Vector3 direction = away / distance;
+    platform::RaycastHit hit;
+    constexpr int everythingButVehicles = ~(1 << GlobalDefines::LAYER_VEHICLE);
+    if (!platform::Physics::Raycast(lookAt, direction, distance, hit, everythingButVehicles)) return;
+    camera.position(lookAt + direction * std::max(hit.distance - FINISH_CAM_CLEARANCE, 0.0f));
 }
 
 platform::Routine CameraManager::ShowLaunchSpeedLinesAfterDelay() {
@@ -210,6 +239,7 @@ void CameraManager::UpdateFinishCamera() {
     camera.position(camera.position() - camera.right() * (dt * FINISH_CAM_ROTATE_SPEED));
     if (!player) return;
     const Vector3 lookAt = player->transform().position() + Vector3::up() * FINISH_CAM_HEIGHT_LOOKAT_OFFSET;
+    KeepFinishCameraInSight(*player);
     const Vector3 toTarget = lookAt - camera.position();
     if (toTarget.sqrMagnitude() < 1e-8f) return;  // standing on the target: no direction to face
     const Quaternion target = Quaternion::LookRotation(toTarget);

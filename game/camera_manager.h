@@ -26,6 +26,9 @@ public:
     static constexpr float FINISH_CAM_OFFSET_Y = 30;
     static constexpr float FINISH_CAM_HEIGHT_LOOKAT_OFFSET = 1.5f;
     static constexpr float FINISH_CAM_ROTATE_SPEED = 8;
+    // How far in front of a wall, rail or slope the finish camera stops when one would come
+    // between it and the vehicle.
+    static constexpr float FINISH_CAM_CLEARANCE = 2;
     static constexpr float FOLLOW_CAM_BASE_FOV = 70;
     static float CAMERA_SHAKE_FREQUENCY() { return 5; }
 
@@ -78,6 +81,8 @@ private:
     void PlaceFinishCamera();
     void UpdateShake();
     void UpdateFinishCamera();
+    // Moves the finish camera towards the player's vehicle until nothing solid lies between.
+    void KeepFinishCameraInSight(const Player& player);
     void UpdateLaunchSpeedLines();
     void UpdateFollowCamera();
     platform::Routine ShowLaunchSpeedLinesAfterDelay();

@@ -56,7 +56,19 @@ void GameController::OnDestroy() {
     if (_instance.get() == this) _instance = nullptr;
 }
 
-void GameController::Load() { _levelIndex = SaveDataFacade::GetInt(LEVEL_SAVE_KEY, 0); }
+void GameController::Load() {
+    _levelIndex = SaveDataFacade::GetInt(LEVEL_SAVE_KEY, 0);
+    const auto count = static_cast<std::int32_t>(_levels.size());
+    if (count == 0 || (_levelIndex >= 0 && _levelIndex < count)) return;
+    // A level removed by an update, or a damaged value: left alone it would activate no
+    // level, and every run would be lost for good. Wrapped as a win's advance wraps.
+    const std::int32_t repaired = _levelIndex < 0 ? 0 : _levelIndex % count;
+    platform::Log::Warning(std::string(DEBUG_LOG_PREFIX) + "The saved level index " + std::to_string(_levelIndex) +
+                           " names none of the " + std::to_string(count) + " levels: playing level " +
+                           std::to_string(repaired + 1) + " and saving it");
+    _levelIndex = repaired;
+    SaveDataFacade::SetInt(LEVEL_SAVE_KEY, _levelIndex);
+}
 
 void GameController::Save() {
     // An index that names no level (a test level outside the list, or a saved index the

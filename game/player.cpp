@@ -12,6 +12,7 @@
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"
 #include "platform/path/track_path.h"
+#include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
@@ -140,7 +141,8 @@ void Player::OnFixedUpdate() {
         case EState::FOLLOW_PATH: UpdateFollowPath(); break;
         case EState::ON_RAMP: UpdateLaunchFromRamp(); break;
         case EState::LAUNCH:
-            if (_body->speed() <= MIN_VELOCITY_GAME_WIN) {
+            // Slow alone is not landed: a weak throw is slow at the top of its arc too.
+            if (_body->speed() <= MIN_VELOCITY_GAME_WIN && IsOnGround()) {
                 GameController::_pInstance()->SwitchGameState(EGameState::GAME_WIN);
                 _state = EState::NULL_;
             }
@@ -193,10 +195,33 @@ void Player::UpdateLaunchFromRamp() {
     _body->velocity(root.forward() * power);
 }
 
+bool Player::IsOnGround() const {
+    // From the middle of the solid box straight down, a little past its lowest corner, so
+    // that a vehicle resting on its side or roof counts as well as one on its wheels.
+    Vector3 from = transform().position() + Vector3::up();
+    float reach = 1.0f;
+    if (const platform::BoxCollider* box = _vehicle ? _vehicle->_pSolidBox() : nullptr) {
+        const platform::Bounds bounds = box->bounds();
+        from = bounds.center;
+        reach = bounds.extents.y;
+    }
+    constexpr int everythingButVehicles = ~(1 << GlobalDefines::LAYER_VEHICLE);
+    return platform::Physics::Raycast(from, Vector3::down(), reach + GROUND_RAY_MARGIN, everythingButVehicles);
+}
+
 // ---- states ---------------------------------------------------------------------------
 
 void Player::SwitchState(EState state) {
     if (state == _state) return;
+    if (_state == EState::FOLLOW_PATH) {
+        // Nobody reads the pointer off the track, so a release there goes unseen: the last
+        // drag would steer the next run, and the next press would jump from where it was.
+        PlayerInput::ResetReadings();
+        _deltaTouchX = 0;
+        _cameraDeltaMovement = 0;
+        _velocityX = Vector3::zero();
+        _targetVeloctyX = Vector3::zero();
+    }
     _state = state;
 
     switch (state) {

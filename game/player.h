@@ -38,6 +38,8 @@ public:
     static constexpr float EVOLVE_SLICE_AMOUNT = 20;
     // Reach of the downward ray that finds the ramp under the vehicle.
     static constexpr float RAMP_RAY_LENGTH = 5;
+    // How far below its solid box a launched vehicle may find the ground and count as landed.
+    static constexpr float GROUND_RAY_MARGIN = 1.5f;
     // Shortest time between two impact sounds.
     static constexpr float IMPACT_SOUND_INTERVAL = 0.5f;
 
@@ -95,6 +97,8 @@ private:
     void SwitchState(EState state);
     void UpdateFollowPath();
     void UpdateLaunchFromRamp();
+    // Whether the launched vehicle is down on something (the landing, a block, the ground).
+    bool IsOnGround() const;
     platform::Routine SetVehicleRoutine();
     // A tween of the swap's slice value to `to` over 0.5 s, writing the shader value as it goes.
     static platform::TweenHandle TweenSlice(float to);

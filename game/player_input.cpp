@@ -5,6 +5,15 @@
 #include "platform/engine/time.h"
 #include "platform/input/input.h"
 
+PlayerInput::PlayerInput() { ResetReadings(); }
+
+void PlayerInput::ResetReadings() {
+    _lastTouchX = std::numeric_limits<float>::quiet_NaN();
+    _lastTouchY = std::numeric_limits<float>::quiet_NaN();
+    _deltaTouchX = 0;
+    _deltaTouchY = 0;
+}
+
 void PlayerInput::Update() {
     using platform::Input;
     const float now = static_cast<float>(platform::Time::time());
@@ -25,10 +34,7 @@ void PlayerInput::Update() {
         _lastTouchX = position.x;
         _lastTouchY = position.y;
     } else if (Input::GetMouseButtonUp(0)) {
-        _lastTouchX = std::numeric_limits<float>::quiet_NaN();
-        _lastTouchY = std::numeric_limits<float>::quiet_NaN();
-        _deltaTouchX = 0;
-        _deltaTouchY = 0;
+        ResetReadings();
         _pointerDownPosition = Input::mousePosition();
         CheckSwipe();
         _OnMouseUp.Raise();
@@ -55,10 +61,7 @@ void PlayerInput::CheckSwipe() {
 }
 
 void PlayerInput::ResetForTests() {
-    _lastTouchX = std::numeric_limits<float>::quiet_NaN();
-    _lastTouchY = std::numeric_limits<float>::quiet_NaN();
-    _deltaTouchX = 0;
-    _deltaTouchY = 0;
+    ResetReadings();
     _pointerUpPosition = platform::Vector3();
     _pointerDownPosition = platform::Vector3();
     _pointerDownTime = 0;

@@ -2,8 +2,8 @@
 // Turns the primary pointer (first touch, or the left mouse button) into the finger's
 // movement since the previous frame, and recognises short vertical swipes. A plain object:
 // the player creates one and calls Update once per frame while it runs along the track. The
-// readings are class-wide, so every reader sees the same values, and they carry over to the
-// next PlayerInput after a scene reload.
+// readings are class-wide, so every reader sees the same values; a new reader, and the end
+// of a stretch on the track, start them again from a finger at rest.
 
 #include <limits>
 
@@ -21,8 +21,17 @@ public:
     platform::Event<> _OnMouseUp;
     platform::Event<> _OnMouseDown;
 
+    // A new reader starts from a finger at rest: a press or drag that an earlier reader
+    // saw last must not come back as a delta or as a jump on the next press.
+    PlayerInput();
+
     // Reads the pointer once.
     void Update();
+
+    // Forgets the finger's last position and movement: called whenever nobody reads the
+    // pointer for a while (the vehicle left the track), since a release in that time is
+    // never seen.
+    static void ResetReadings();
 
     static float _pDeltaTouchX() { return _deltaTouchX; }
     static float _pDeltatouchY() { return _deltaTouchY; }

@@ -12,6 +12,7 @@
 
 namespace platform {
 class BendDeformer;
+class BoxCollider;
 class Transform;
 }  // namespace platform
 
@@ -28,6 +29,8 @@ public:
     float GetScale(float step) const;
     // Switches every ramp effect off.
     void RemoveAllPfxs();
+    // The solid box made at creation from the template's box; null without one.
+    platform::BoxCollider* _pSolidBox() const { return _solidBox.get(); }
 
     void OnCreate() override;
     void OnUpdate() override;
@@ -38,8 +41,14 @@ public:
     platform::Vector2 _scale{1, 1.5f};
     std::vector<platform::Ref<platform::Transform>> _wheels = std::vector<platform::Ref<platform::Transform>>(4);
     std::vector<platform::Ref<platform::SceneObject>> _rampPfxs;
+    // Below this body speed the ramp flames go out: they belong to a vehicle that is being
+    // thrown up the ramp or through the air, not to one that has come to rest. The speed a
+    // ramp gives depends on the world's scale and the ramp's tuning, so the content sets it.
+    float _minSpeedForRampPfxs = 100;
     std::vector<platform::Ref<platform::BendDeformer>> _bends;
 
 private:
     void OnPowerTap();
+
+    platform::Ref<platform::BoxCollider> _solidBox;
 };

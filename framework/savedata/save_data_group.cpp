@@ -427,18 +427,13 @@ void SaveDataGroup::DeleteAll() {
         else backend->DeleteKey(data->_fullKey);
     }
     Log::Info(Prefix() + "RemoveAllKeyData");
-    // A locked key keeps its value, so it keeps its entry (and its lock) too: otherwise
-    // the list would stop naming a stored value and the next write would ignore the lock.
-    std::vector<std::unique_ptr<KeyData>> kept;
-    for (auto& data : _keyDataList) {
-        if (data->_isDebugLocked) kept.push_back(std::move(data));
-    }
-    if (kept.size() == _keyDataList.size()) return;
+    // A locked key's value stays in the store but leaves the list with the rest: reads adopt
+    // it again from the store, and the locks (never stored) go with the list.
+    if (_keyDataList.empty()) return;
     _keyListChanges.BeginJob();
-    _keyDataList = std::move(kept);
+    _keyDataList.clear();
     InvalidateKeyListText();
     _keyDataDict.clear();
-    for (const auto& data : _keyDataList) _keyDataDict[data->_key] = data.get();
     _keyListChanges.EndJob();
 }
 

@@ -25,3 +25,8 @@ void JobCounter::EndJob() {
     for (auto& action : pending) action();
     if (_onEnd) _onEnd();
 }
+
+void JobCounter::Reset() {
+    _count = 0;
+    _onNextEnd.clear();
+}

@@ -21,6 +21,10 @@ public:
     // nothing when no job is open.
     void EndJob();
 
+    // Forgets every open job and one-shot action without running anything (an owner
+    // abandoning a burst whose jobs will never close).
+    void Reset();
+
     bool _pHasJobs() const { return _count > 0; }
     int32_t _pCount() const { return _count; }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/core/log.h"
@@ -14,6 +15,8 @@ struct ScreenState {
     int width = 540;
     int height = 960;
     Rect safeArea;  // empty: whole screen
+    float insetTop = 0;
+    float insetBottom = 0;
     int sleepTimeout = Screen::kSystemSetting;
 };
 ScreenState& S() {
@@ -39,10 +42,28 @@ int Screen::height() {
 }
 
 Rect Screen::safeArea() {
-    if (Window* w = Window::Current()) return w->safeArea();
-    const Rect& a = S().safeArea;
-    if (a.width > 0 && a.height > 0) return a;
-    return Rect(0, 0, static_cast<float>(S().width), static_cast<float>(S().height));
+    Rect area;
+    if (Window* w = Window::Current()) {
+        area = w->safeArea();
+    } else {
+        area = S().safeArea;
+        if (area.width <= 0 || area.height <= 0)
+            area = Rect(0, 0, static_cast<float>(S().width), static_cast<float>(S().height));
+    }
+    // Origin at the bottom: the bottom inset raises the area, the top one lowers its top.
+    const float cut = std::min(area.height, S().insetTop + S().insetBottom);
+    const float bottom = std::min(S().insetBottom, cut);
+    return Rect(area.x, area.y + bottom, area.width, area.height - cut);
+}
+
+void Screen::SetSafeAreaInsets(float top, float bottom) {
+    if (top < 0 || bottom < 0) {
+        Log::Error("Screen.SetSafeAreaInsets: insets must not be negative, got " + std::to_string(top) + ", " +
+                   std::to_string(bottom));
+        return;
+    }
+    S().insetTop = top;
+    S().insetBottom = bottom;
 }
 
 float Screen::dpi() {

@@ -19,6 +19,9 @@ public:
     static void SetVirtualSize(int width, int height);
     // The virtual safe area; an empty rect means the whole virtual screen.
     static void SetVirtualSafeArea(const Rect& area);
+    // Pixels cut from the top and bottom of the safe area, window or not: a desktop run
+    // can try a notched phone's layout. Negative values are refused with an error logged.
+    static void SetSafeAreaInsets(float top, float bottom);
 
     // Screen sleep time-out in seconds: kNeverSleep keeps the screen on, kSystemSetting
     // follows the system. Other values are kept as they are (a desktop cannot time its

@@ -200,7 +200,8 @@ TEST_F(GameFlow, TheLevelComesFromTheTestLevelSwitchOrTheSaveAndAMissingOneIsRep
         {"test level 2 over saved 0", true, 1, 0, 2, 2},
         {"test level outside the levels", true, -1, 1, 0, 0},
         {"switch off: the saved level", false, 0, 1, 2, 2},
-        {"saved level past the last", false, 0, 5, 6, 0},
+        // Wrapped as a win's advance would wrap it, and saved so.
+        {"saved level past the last", false, 0, 5, 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 // whole runs from the front end to the result and the replay, as the runner plays them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -14,21 +15,29 @@
 #include "game/end_zone.h"
 #include "game/game_controller.h"
 #include "game/game_test_support.h"
+#include "game/global_defines.h"
 #include "game/haptic_manager.h"
 #include "game/kill_zone.h"
 #include "game/level.h"
 #include "game/player.h"
 #include "game/player_input.h"
+#include "game/vehicle.h"
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
+#include "platform/engine/time.h"
 #include "platform/input/input.h"
 #include "platform/input/input_simulator.h"
 #include "platform/path/track_path.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/scene.h"
 #include "platform/services/preference_store.h"
+#include "platform/text/format.h"
 #include "support/engine_fixture.h"
 
 using namespace platform;
@@ -355,3 +364,325 @@ TEST_F(GameScene, FollowingThePathBetweenPickupsAllocatesNothing) {
 }
 
 }  // namespace
+
+// ---- the run as a finger plays it ----------------------------------------------------------------
+
+class GameSceneRun : public GameScene {
+protected:
+    // The front end's start button, as the built-in player presses it while the game has no
+    // screens, a moment after the scene appears.
+    static void StartRun() {
+        Frames(5);
+        Controller()->SwitchGameState(EGameState::FOLLOW_PLAYER);
+    }
+    static Player* ThePlayer() { return Controller() ? Controller()->_pPlayer() : nullptr; }
+    static bool RunUntil(EGameState state, double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            if (Controller() && Controller()->_pState() == state) return true;
+            Frames(1);
+        }
+        return Controller() && Controller()->_pState() == state;
+    }
+    // Replays as the result screens' buttons do; true once the new scene's controller runs.
+    static bool Replay() {
+        const GameController* old = Controller();
+        GameController::ReloadGameScene();
+        for (int i = 0; i < 30; ++i) {
+            Frames(1);
+            if (Controller() && Controller() != old) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(GameSceneRun, AFingerStillDownWhenTheRunLeavesTheTrackSteersNothingInTheNextRun) {
+    LoadGame();
+    StartRun();
+    // Wiggle about the centre line the whole run, and keep the finger down onto the ramp.
+    Vector2 finger(540, 900);
+    InputSimulator::PointerDown(finger);
+    float lastDelta = 0;
+    for (int i = 0; i < 60 * 60 && Controller()->_pState() == EGameState::FOLLOW_PLAYER; ++i) {
+        lastDelta = PlayerInput::_pDeltaTouchX();
+        finger.x = 540 + 30 * std::sin(static_cast<float>(i) * 0.1f);
+        InputSimulator::PointerMove(finger);
+        Frames(1);
+    }
+    ASSERT_EQ(Controller()->_pState(), EGameState::RAMP);
+    ASSERT_NE(lastDelta, 0.0f) << "the finger should be moving as the track ends";
+    ASSERT_TRUE(RunUntil(EGameState::LAUNCH, 20));
+    InputSimulator::PointerUp(finger);  // lifted in the air: no reader sees it
+    ASSERT_TRUE(RunUntil(EGameState::GAME_WIN, 30));
+    ASSERT_TRUE(Replay());
+
+    // The next run, untouched, keeps to the centre line.
+    StartRun();
+    Transform* holder = ThePlayer()->_pVisualHolder();
+    for (int i = 0; i < 60; ++i) {
+        Frames(1);
+        ASSERT_FLOAT_EQ(PlayerInput::_pDeltaTouchX(), 0.0f) << "frame " << i;
+        ASSERT_NEAR(holder->localPosition().x, 0.0f, 1e-4f) << "frame " << i;
+    }
+    // A new press far from where the old one was lifted reads no jump.
+    InputSimulator::PointerDown({100, 400});
+    Frames(1);
+    EXPECT_FLOAT_EQ(PlayerInput::_pDeltaTouchX(), 0.0f);
+    EXPECT_FLOAT_EQ(PlayerInput::_pDeltatouchY(), 0.0f);
+    InputSimulator::PointerMove({110, 400});
+    Frames(1);
+    EXPECT_FLOAT_EQ(PlayerInput::_pDeltaTouchX(), 10.0f);
+}
+
+TEST_F(GameSceneRun, ASavedLevelThatNamesNoLevelPlaysTheWrappedOneAndIsRepaired) {
+    struct Case {
+        int stored;
+        int played;  // one-based
+    };
+    // Eight levels: 20 wraps as a win's advance would to the fifth; below zero is the first.
+    for (const Case c : {Case{20, 5}, Case{8, 1}, Case{-3, 1}}) {
+        SCOPED_TRACE("stored " + std::to_string(c.stored));
+        Engine::Reset();
+        SaveDataFacade::SetInt(GameController::LEVEL_SAVE_KEY, c.stored);
+        LogCapture log;
+        LoadGame();
+        ASSERT_EQ(Controller()->_pLevels().size(), 8u);
+        EXPECT_EQ(Controller()->_pLevel(), c.played);
+        EXPECT_EQ(log.Count(LogType::Warning), 1);
+        EXPECT_TRUE(log.Contains(LogType::Warning, "[GameController] The saved level index " +
+                                                       std::to_string(c.stored) + " names none of the 8 levels"));
+        EXPECT_FALSE(log.Contains(LogType::Error, "")) << "the level should be found";
+        EXPECT_EQ(PreferenceStore::Instance().GetInt(GameController::LEVEL_SAVE_KEY, -1), c.played - 1);
+
+        // The level plays: the vehicle runs down its track.
+        StartRun();
+        Frames(60);
+        EXPECT_GT(ThePlayer()->_pDistanceTravelled(), 30.0f);
+
+        // Repaired for good: the next scene finds a sound value and says nothing.
+        log.Clear();
+        ASSERT_TRUE(Replay());
+        EXPECT_EQ(Controller()->_pLevel(), c.played);
+        EXPECT_EQ(log.Count(LogType::Warning), 0);
+    }
+}
+
+TEST_F(GameSceneRun, AWeakLaunchIsWonOnlyOnceTheVehicleIsDown) {
+    LoadGame();
+    StartRun();
+    // Along the left edge of the first level's road no pickup is met: the first vehicle,
+    // not tapped, makes the weakest launch there is.
+    Vector2 finger(540, 900);
+    InputSimulator::PointerDown(finger);
+    for (int i = 0; i < 40; ++i) {
+        finger.x -= 10;
+        InputSimulator::PointerMove(finger);
+        Frames(1);
+    }
+    InputSimulator::PointerUp(finger);
+    ASSERT_TRUE(RunUntil(EGameState::LAUNCH, 60));
+    const Player* player = ThePlayer();
+    ASSERT_EQ(player->_pVehicleIndex(), 0);
+    const Rigidbody* body = player->_pBody();
+    float highest = -1e9f;
+    while (Controller()->_pState() == EGameState::LAUNCH) {
+        highest = std::max(highest, body->position().y);
+        Frames(1);
+        ASSERT_LT(Time::time(), 120.0) << "no landing";
+    }
+    ASSERT_EQ(Controller()->_pState(), EGameState::GAME_WIN);
+    const float wonAt = body->position().y;
+    ASSERT_LT(wonAt, highest - 5.0f) << "the win came near the top of the arc";
+
+    // Down: there is ground right under the vehicle's box, and it stays where it was won.
+    Bounds box;
+    std::vector<BoxCollider*> boxes;
+    player->_pVehicle()->sceneObject().GetComponents(boxes);
+    for (const BoxCollider* b : boxes)
+        if (!b->isTrigger()) box = b->bounds();
+    ASSERT_GT(box.extents.y, 0.0f) << "the vehicle has no solid box";
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(box.center, Vector3::down(), 50.0f, hit, ~(1 << GlobalDefines::LAYER_VEHICLE)));
+    EXPECT_LT(hit.distance, box.extents.y + 1.5f);
+    Frames(120);
+    EXPECT_NEAR(body->position().y, wonAt, 1.0f) << "the vehicle fell after the win";
+}
+
+// Where the main camera sees the vehicle from after a win: in the frame and with nothing
+// drawn or solid in between.
+struct Sighting {
+    bool inFrame = false;
+    std::string blockedBy;  // empty: a clear view
+};
+
+// Whether the segment a..b passes through the box `local` of an object's own space.
+bool SegmentCrossesBox(const Transform& t, const Bounds& local, const Vector3& a, const Vector3& b) {
+    const Vector3 p = t.InverseTransformPoint(a), q = t.InverseTransformPoint(b);
+    float enter = 0, leave = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float from = p[axis], d = q[axis] - p[axis];
+        const float lo = local.min()[axis], hi = local.max()[axis];
+        if (std::fabs(d) < 1e-9f) {
+            if (from < lo || from > hi) return false;
+            continue;
+        }
+        float t0 = (lo - from) / d, t1 = (hi - from) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
+Sighting SeeVehicle(const Player& player) {
+    Sighting s;
+    const Camera* camera = Camera::main();
+    const Vehicle* vehicle = player._pVehicle();
+    if (!camera || !vehicle || !vehicle->_pSolidBox()) return s;
+    const Vector3 target = vehicle->_pSolidBox()->bounds().center;
+    const Vector3 v = camera->WorldToViewportPoint(target);
+    s.inFrame = v.z > camera->nearClipPlane && v.x > 0.05f && v.x < 0.95f && v.y > 0.05f && v.y < 0.95f;
+    const Vector3 eye = camera->transform().position();
+    const Vector3 toTarget = target - eye;
+    RaycastHit hit;
+    if (Physics::Raycast(eye, toTarget.normalized(), toTarget.magnitude(), hit, ~(1 << GlobalDefines::LAYER_VEHICLE)))
+        s.blockedBy = hit.object ? hit.object->name() : "a shape";
+    std::vector<MeshRenderer*> renderers;
+    FindObjectsOfType(renderers);
+    for (const MeshRenderer* r : renderers) {
+        if (!s.blockedBy.empty()) break;
+        if (!r->enabled() || r->transform().IsChildOf(player.transform())) continue;
+        const Mesh* mesh = r->mesh();
+        // Stop short of the vehicle: the block it rests on is touched, not in the way.
+        if (mesh && SegmentCrossesBox(r->transform(), mesh->bounds(), eye, eye + toTarget * 0.9f))
+            s.blockedBy = r->sceneObject().name();
+    }
+    return s;
+}
+
+struct FinishCase {
+    int level;
+    bool tapped;  // the ramp tapped eight times a second, or left alone
+};
+
+class FinishCamera : public GameScene, public ::testing::WithParamInterface<FinishCase> {};
+
+TEST_P(FinishCamera, KeepsTheLandedVehicleInViewUntilTheNextScreen) {
+    const FinishCase c = GetParam();
+    SaveDataFacade::SetInt(GameController::LEVEL_SAVE_KEY, c.level - 1);
+    Autoplay autoplay(Autoplay::EMode::GOOD);
+    autoplay._pReplay(false);
+    LoadGame();
+    ASSERT_TRUE(PlayUntil(autoplay, [] { return Controller()->_pState() == EGameState::RAMP; }, 60));
+    if (!c.tapped) {
+        autoplay.Update();  // lifts the steering finger
+        Frames(1);
+        while (Controller()->_pState() != EGameState::GAME_WIN && Time::time() < 150) Frames(1);
+        ASSERT_EQ(Controller()->_pPowerTapCount(), 0);
+    }
+    ASSERT_TRUE(PlayUntil(autoplay, [] { return Controller()->_pState() == EGameState::GAME_WIN; }, 60));
+    const Player& player = *Controller()->_pPlayer();
+
+    // From the win, past the win screen (2 s) and its claim (2 s more), one frame in ten.
+    int frames = 0, lost = 0;
+    std::string firstLoss;
+    for (int i = 0; i < 6 * 60; ++i) {
+        autoplay.Update();
+        Frames(1);
+        if (i % 10) continue;
+        ++frames;
+        const Sighting s = SeeVehicle(player);
+        if (s.inFrame && s.blockedBy.empty()) continue;
+        ++lost;
+        if (firstLoss.empty())
+            firstLoss = Format("{0:F2} s after the win: ", static_cast<double>(i) / 60.0) +
+                        (s.inFrame ? "hidden by " + s.blockedBy : std::string("out of the frame"));
+    }
+    EXPECT_EQ(lost, 0) << "lost in " << lost << " of " << frames << " looks; first " << firstLoss;
+}
+
+std::vector<FinishCase> EveryLevelTappedAndNot() {
+    std::vector<FinishCase> cases;
+    for (int level = 1; level <= 8; ++level)
+        for (bool tapped : {true, false}) cases.push_back({level, tapped});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, FinishCamera, ::testing::ValuesIn(EveryLevelTappedAndNot()),
+                         [](const ::testing::TestParamInfo<FinishCase>& i) {
+                             return "Level" + std::to_string(i.param.level) + (i.param.tapped ? "Tapped" : "Untapped");
+                         });
+
+// ---- the ramp's flames ---------------------------------------------------------------------------
+
+// Which of the vehicle's ramp effects are lit, lowest tier first.
+std::vector<bool> LitTiers(const Vehicle& vehicle) {
+    std::vector<bool> lit;
+    for (const auto& pfx : vehicle._rampPfxs) lit.push_back(pfx && pfx->activeSelf());
+    return lit;
+}
+
+// The tiers a gauge of `taps` lights: the lowest from the first tap, the others at each quarter.
+std::vector<bool> TiersForTaps(int taps, int tapsForMax) {
+    const float fill = static_cast<float>(taps) / static_cast<float>(tapsForMax);
+    return {fill > 0, fill >= 0.25f, fill >= 0.5f, fill >= 0.75f};
+}
+
+struct FlameCase {
+    const char* name;
+    bool evolve;  // steer through the pickups (the last vehicle of the type) or past them (the first)
+};
+
+class RampFlames : public GameSceneRun, public ::testing::WithParamInterface<FlameCase> {};
+
+TEST_P(RampFlames, LightTierAfterTierAsTheRampIsTapped) {
+    LoadGame();
+    Autoplay autoplay(Autoplay::EMode::GOOD);
+    if (GetParam().evolve) {
+        ASSERT_TRUE(PlayUntil(autoplay, [] { return Controller()->_pState() == EGameState::RAMP; }, 60));
+        ASSERT_EQ(ThePlayer()->_pVehicleIndex(), 2);
+    } else {
+        // Along the left edge of the first level's road no pickup is met.
+        StartRun();
+        Vector2 finger(540, 900);
+        InputSimulator::PointerDown(finger);
+        for (int i = 0; i < 40; ++i) {
+            finger.x -= 10;
+            InputSimulator::PointerMove(finger);
+            Frames(1);
+        }
+        InputSimulator::PointerUp(finger);
+        ASSERT_TRUE(RunUntil(EGameState::RAMP, 60));
+        ASSERT_EQ(ThePlayer()->_pVehicleIndex(), 0);
+    }
+
+    // About eight taps a second, as a player taps (the built-in player taps the ramp it drove
+    // to); after each, the gauge's tiers and no others burn.
+    const Vehicle& vehicle = *ThePlayer()->_pVehicle();
+    ASSERT_EQ(vehicle._rampPfxs.size(), 4u);
+    const int tapsForMax = Controller()->_pGameData()->_pNumTapsForGaugeMax();
+    int mostLit = 0;
+    for (int frame = 0; Controller()->_pState() == EGameState::RAMP; ++frame) {
+        ASSERT_LT(frame, 20 * 60) << "the vehicle never left the ramp";
+        const bool press = !GetParam().evolve && frame % 8 == 0;
+        if (press) InputSimulator::PointerDown({540, 900});
+        if (GetParam().evolve) autoplay.Update();
+        Frames(1);
+        if (press) InputSimulator::PointerUp({540, 900});
+        if (Controller()->_pState() != EGameState::RAMP) break;
+        const int taps = Controller()->_pPowerTapCount();
+        const std::vector<bool> lit = LitTiers(vehicle);
+        ASSERT_EQ(lit, TiersForTaps(taps, tapsForMax)) << "after " << taps << " taps";
+        mostLit = std::max(mostLit, static_cast<int>(std::count(lit.begin(), lit.end(), true)));
+    }
+    EXPECT_GE(mostLit, 3) << "the ramp ended before the gauge passed half";
+
+    // The flames fly with the vehicle and go out once it has landed.
+    ASSERT_TRUE(RunUntil(EGameState::GAME_WIN, 30));
+    Frames(60);
+    EXPECT_EQ(LitTiers(vehicle), std::vector<bool>(4, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, RampFlames,
+                         ::testing::Values(FlameCase{"FirstVehicle", false}, FlameCase{"LastVehicle", true}),
+                         [](const ::testing::TestParamInfo<FlameCase>& info) { return std::string(info.param.name); });

@@ -119,17 +119,25 @@ TEST_F(PlayerInputTest, OnlyShortMostlyVerticalDragsOverTwentyPixelsAreSwipes) {
 }
 
 // The readings are class-wide: a new reader (after a scene reload) sees the same values.
-TEST_F(PlayerInputTest, ReadingsAreSharedByEveryReader) {
+TEST_F(PlayerInputTest, ReadingsAreSharedByEveryReaderAndANewOneStartsAtRest) {
     InputSimulator::PointerDown({100, 100});
     Step();
     InputSimulator::PointerMove({115, 100});
     Step();
-    PlayerInput other;
     EXPECT_FLOAT_EQ(PlayerInput::_pDeltaTouchX(), 15.0f);
+
+    // The next scene's reader, with the finger still down: no leftover movement, and no
+    // jump from where the last reader saw the finger.
+    PlayerInput other;
+    EXPECT_FLOAT_EQ(PlayerInput::_pDeltaTouchX(), 0.0f);
     InputSimulator::PointerMove({120, 100});
     Frames(1);
     other.Update();
-    EXPECT_FLOAT_EQ(PlayerInput::_pDeltaTouchX(), 5.0f);
+    EXPECT_FLOAT_EQ(PlayerInput::_pDeltaTouchX(), 0.0f);
+    InputSimulator::PointerMove({130, 100});
+    Frames(1);
+    other.Update();
+    EXPECT_FLOAT_EQ(PlayerInput::_pDeltaTouchX(), 10.0f);
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ TEST_F(SaveDataGroupTest, NamedGroupsAreFoundCreatedAndDeleted) {
 
 // ---- locks ---------------------------------------------------------------------------------------
 
-TEST_F(SaveDataGroupTest, DeleteAllKeepsLockedKeysWithTheirValuesAndLocks) {
+TEST_F(SaveDataGroupTest, DeleteAllKeepsALockedKeysValueButListsNoKey) {
     SaveDataFacade::SetInt("a", 1);
     SaveDataFacade::SetInt("b", 2);
     SaveDataFacade::SetString("c", "3");
@@ -225,22 +225,21 @@ TEST_F(SaveDataGroupTest, DeleteAllKeepsLockedKeysWithTheirValuesAndLocks) {
     EXPECT_FALSE(store.HasKey("a"));
     EXPECT_FALSE(store.HasKey("c"));
     EXPECT_EQ(store.GetInt("b"), 2);
-    EXPECT_EQ(Known(global), "b:INT SDGKLK:STRING");
-    EXPECT_EQ(store.GetString("SDGKLK"), "b:INT");
+    // The list is empty, so it is not stored either.
+    EXPECT_EQ(Known(global), "");
+    EXPECT_FALSE(store.HasKey("SDGKLK"));
 
-    // The lock still holds, for writes of the same or another type and for deletes.
+    // A read finds the kept value in the store and lists the key again, of no known type;
+    // its lock went with the list.
+    EXPECT_EQ(SaveDataFacade::GetInt("b", 0), 2);
+    EXPECT_EQ(Known(global), "b:UNKNOWN SDGKLK:STRING");
     log.Clear();
     SaveDataFacade::SetInt("b", 5);
-    SaveDataFacade::SetString("b", "five");
-    SaveDataFacade::DeleteKey("b");
-    EXPECT_TRUE(log.Contains(LogType::Warning, "SetInt( b ): Key debug locked"));
-    EXPECT_TRUE(log.Contains(LogType::Warning, "SetString( b ): Key debug locked"));
-    EXPECT_TRUE(log.Contains(LogType::Warning, "DeleteKey( b ): Key debug locked"));
-    EXPECT_EQ(store.GetInt("b"), 2);
+    EXPECT_FALSE(log.Contains(LogType::Warning, "Key debug locked"));
+    EXPECT_EQ(store.GetInt("b"), 5);
     EXPECT_EQ(Known(global), "b:INT SDGKLK:STRING");
 
     // Without locks everything goes, and an empty list is not stored.
-    global.SetKeyDebugLocked("b", false);
     SaveDataFacade::DeleteAll();
     EXPECT_FALSE(store.HasKey("b"));
     EXPECT_FALSE(store.HasKey("SDGKLK"));

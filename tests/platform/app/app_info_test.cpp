@@ -106,6 +106,18 @@ TEST_F(AppInfoTest, VirtualScreenWithoutAWindow) {
     Screen::SetVirtualSafeArea(Rect(0, 40, 540, 880));
     EXPECT_EQ(Screen::safeArea(), Rect(0, 40, 540, 880));
     Screen::SetVirtualSafeArea(Rect());
+    // Insets (a notch tried on the desktop) cut the top and bottom; too large leaves nothing.
+    Screen::SetSafeAreaInsets(60, 30);
+    EXPECT_EQ(Screen::safeArea(), Rect(0, 30, 540, 870));
+    Screen::SetSafeAreaInsets(900, 200);
+    EXPECT_EQ(Screen::safeArea().height, 0.0f);
+    {
+        LogCapture log;
+        Screen::SetSafeAreaInsets(-1, 0);
+        EXPECT_EQ(log.Count(LogType::Error), 1);
+    }
+    Screen::SetSafeAreaInsets(0, 0);
+    EXPECT_EQ(Screen::safeArea(), Rect(0, 0, 540, 960));
     {
         LogCapture log;
         Screen::SetVirtualSize(0, 100);

@@ -1,0 +1,262 @@
+// Pools and request sets.
+//   BM_PrefabPool_HandOutAndBack   a pooled 20-object clone handed out and taken back
+//   BM_Instantiate_AndDestroy      the same template copied and destroyed, for comparison
+//   BM_RequestSet_StandingUpdate   one of 100 standing sources changes its request
+//   BM_GameFrame_PickupLabel/0|1   the game's frames in which the vehicle takes a pickup and
+//                                  a "+1"/"-1" label is shown: /0 copies the label template
+//                                  each time, /1 hands it out from a pool
+// Each reports the heap allocations per iteration (allocs_per_op or allocs_per_event_frame).
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "framework/pools/prefab_pool.h"
+#include "framework/savedata/save_data_facade.h"
+#include "framework/screens/boolean_state_requests.h"
+#include "game/autoplay/autoplay.h"
+#include "game/game_controller.h"
+#include "game/game_services.h"
+#include "game/pickup_feedback.h"
+#include "game/player.h"
+#include "platform/data/assets.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/scene.h"
+#include "platform/services/preference_store.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+
+using namespace platform;
+
+namespace {
+
+// A scratch assets folder holding a template of 20 objects: a root, 4 groups of a holder
+// and 3 parts, each drawing a box, and 3 empty children.
+class TwentyObjectTemplate {
+public:
+    TwentyObjectTemplate() {
+        bench::Fresh();
+        _dir = std::filesystem::temp_directory_path() / ("evolve-bench-pools-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(_dir);
+        std::filesystem::create_directories(_dir / "templates");
+        nlohmann::json groups = nlohmann::json::array();
+        for (int g = 0; g < 4; ++g) {
+            nlohmann::json parts = nlohmann::json::array();
+            for (int p = 0; p < 3; ++p)
+                parts.push_back({{"name", "Part"}, {"position", {p, 0, 0}},
+                                 {"components", {{{"type", "MeshRenderer"}, {"_primitive", "box"}}}}});
+            groups.push_back({{"name", "Group"}, {"position", {0, g, 0}}, {"children", parts},
+                              {"components", {{{"type", "MeshRenderer"}, {"_primitive", "box"}}}}});
+        }
+        for (int e = 0; e < 3; ++e) groups.push_back({{"name", "Extra"}, {"position", {0, 0, e}}});
+        nlohmann::json root = {{"name", "Thing"}, {"children", groups}};
+        std::ofstream(_dir / "templates/Thing.json") << nlohmann::json{{"root", root}}.dump();
+        Assets::SetRoot(_dir.string());
+        _template = Assets::Load<SceneObject>("templates/Thing.json");
+    }
+    ~TwentyObjectTemplate() {
+        Engine::Reset();
+        std::filesystem::remove_all(_dir);
+    }
+    SceneObject* get() const { return _template; }
+    static int CountObjects(const SceneObject& o) {
+        int n = 1;
+        for (Transform* c : o.transform().children()) n += CountObjects(c->sceneObject());
+        return n;
+    }
+
+private:
+    std::filesystem::path _dir;
+    SceneObject* _template = nullptr;
+};
+
+void ReportAllocs(benchmark::State& state, std::uint64_t allocs) {
+    state.counters["allocs_per_op"] =
+        benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
+    if (!AllocStats::Hooked()) state.SkipWithError("allocation hook not linked");
+}
+
+void BM_PrefabPool_HandOutAndBack(benchmark::State& state) {
+    TwentyObjectTemplate tpl;
+    if (!tpl.get()) {
+        state.SkipWithError("template did not load");
+        return;
+    }
+    auto* pool = SceneObject::Create("Pool")->AddComponent<PrefabPool>();
+    pool->_prefabs.push_back({tpl.get(), 4});
+    pool->Initialize();
+    // One warm cycle: the engine's lists reach their working capacity.
+    pool->ReturnToPool(pool->Instantiate());
+    std::uint64_t allocs = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = AllocStats::Count();
+        SceneObject* clone = pool->Instantiate(Vector3{1, 2, 3}, Quaternion::identity());
+        pool->ReturnToPool(clone);
+        allocs += AllocStats::Count() - before;
+        benchmark::DoNotOptimize(clone);
+    }
+    state.counters["objects"] = TwentyObjectTemplate::CountObjects(*pool->_pInstanceDatas()[0]->_instance);
+    ReportAllocs(state, allocs);
+}
+BENCHMARK(BM_PrefabPool_HandOutAndBack)->Unit(benchmark::kMicrosecond);
+
+void BM_Instantiate_AndDestroy(benchmark::State& state) {
+    TwentyObjectTemplate tpl;
+    if (!tpl.get()) {
+        state.SkipWithError("template did not load");
+        return;
+    }
+    std::uint64_t allocs = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = AllocStats::Count();
+        SceneObject* copy = Instantiate(*tpl.get(), Vector3{1, 2, 3}, Quaternion::identity());
+        DestroyImmediate(copy);
+        allocs += AllocStats::Count() - before;
+    }
+    ReportAllocs(state, allocs);
+}
+BENCHMARK(BM_Instantiate_AndDestroy)->Unit(benchmark::kMicrosecond);
+
+void BM_RequestSet_StandingUpdate(benchmark::State& state) {
+    bench::Fresh();
+    bool value = false;
+    int sets = 0;
+    BooleanStateRequests requests([&](bool v) { value = v; ++sets; }, [&] { return value; }, false);
+    std::vector<std::unique_ptr<BooleanStateRequests::Context>> sources;
+    for (int i = 0; i < 100; ++i) {
+        sources.push_back(std::make_unique<BooleanStateRequests::Context>("Source" + std::to_string(i)));
+        requests.RequestState(true, sources.back().get(), i % 10, (i % 2) == 0);
+    }
+    // The top source flips its wish: every iteration changes the outcome.
+    BooleanStateRequests::Context* top = sources[99].get();
+    bool wish = true;
+    std::uint64_t allocs = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = AllocStats::Count();
+        requests.RequestState(true, top, 20, wish);
+        allocs += AllocStats::Count() - before;
+        wish = !wish;
+    }
+    state.counters["setter_calls"] = sets;
+    ReportAllocs(state, allocs);
+}
+BENCHMARK(BM_RequestSet_StandingUpdate);
+
+// ---- the game's pickup frames -------------------------------------------------------
+
+// The game screen's part in a pickup: a label above the vehicle, copied or pooled.
+class LabelScreens : public GameServices::IScreenService {
+public:
+    LabelScreens(bool pooled, SceneObject* labelTemplate) : _pooled(pooled), _template(labelTemplate) {
+        SceneObject* canvasObject = SceneObject::CreateWith<RectTransform>("GameScreen");
+        canvasObject->AddComponent<Canvas>();
+        DontDestroyOnLoad(canvasObject);
+        _canvas = canvasObject;
+        if (_pooled) {
+            _pool = canvasObject->AddComponent<PrefabPool>();
+            _pool->_prefabs.push_back({labelTemplate, 8});
+            _pool->_onInstantiateFailed = EInstantiateFailedPolicy::USE_OLDEST;
+            _pool->Initialize();
+        }
+        _onDone = [this](SceneObject* label) { Done(label); };
+    }
+    bool ShowScreen(GameServices::GameScreen) override { return true; }
+    void ShowNoScreen() override {}
+    bool ShowPickupFeedback(const Vector3& worldPosition, int amount) override {
+        SceneObject* label = _pooled ? _pool->Instantiate()
+                                     : Instantiate(*_template, &_canvas->transform());
+        if (!label) return false;
+        if (auto* feedback = label->GetComponent<PickupFeedback>()) feedback->Setup(worldPosition, amount, _onDone);
+        return true;
+    }
+    void ReloadGameSceneBehindLoadingScreen(std::string_view scene) override {
+        SceneManager::LoadScene(std::string(scene));
+    }
+
+private:
+    void Done(SceneObject* label) {
+        if (_pooled) _pool->ReturnToPool(label);
+        else platform::Destroy(label);
+    }
+    bool _pooled;
+    SceneObject* _template;
+    Ref<SceneObject> _canvas;
+    PrefabPool* _pool = nullptr;
+    PickupFeedback::OnCompleteAction _onDone;
+};
+
+void BM_GameFrame_PickupLabel(benchmark::State& state) {
+    bench::Fresh();
+    const auto dir = std::filesystem::temp_directory_path() / ("evolve-bench-pickup-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    PreferenceStore::SetInstancePath((dir / "prefs.sqlite").string());
+    QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
+    const std::string assets = EVOLVE_SOURCE_DIR "/assets";
+    Assets::SetRoot(assets);
+    std::ifstream in(assets + "/project.json");
+    const auto project = nlohmann::json::parse(in, nullptr, false);
+    if (project.is_object() && project.contains("physics")) Physics::LoadSettings(project["physics"]);
+    {
+        auto* labelTemplate = Assets::Load<SceneObject>("templates/track/PickupFeedback.json");
+        LabelScreens screens(state.range(0) == 1, labelTemplate);
+        GameServices::SetScreenService(&screens);
+        Autoplay autoplay(Autoplay::EMode::GOOD);
+        const bool loaded = labelTemplate && SceneManager::LoadSceneImmediate(GameController::GAME_SCENE);
+        auto frame = [&] {
+            autoplay.Update();
+            Engine::Step(1.0 / 60.0);
+        };
+        auto inRun = [] {
+            return GameController::_pInstance() && GameController::_pInstance()->_pState() == EGameState::FOLLOW_PLAYER;
+        };
+        for (int i = 0; loaded && i < 60 * 30 && !inRun(); ++i) frame();
+        if (!loaded || !inRun()) {
+            state.SkipWithError("the Game scene did not load or the run did not start");
+        } else {
+            std::int64_t pickups = 0, pickupFrames = 0;
+            std::uint64_t pickupAllocs = 0;
+            const ListenerToken token = Player::_OnAddOrRemovePoint.Add([&pickups] { ++pickups; });
+            for (auto _ : state) {
+                if (!inRun()) {
+                    state.PauseTiming();
+                    GameController::ReloadGameScene();
+                    for (int i = 0; i < 60 * 30 && !inRun(); ++i) frame();
+                    state.ResumeTiming();
+                }
+                const std::int64_t before = pickups;
+                const std::uint64_t allocsBefore = AllocStats::Count();
+                frame();
+                if (pickups != before) {
+                    pickupAllocs += AllocStats::Count() - allocsBefore;
+                    ++pickupFrames;
+                }
+            }
+            Player::_OnAddOrRemovePoint.Remove(token);
+            state.counters["allocs_per_event_frame"] =
+                pickupFrames ? static_cast<double>(pickupAllocs) / static_cast<double>(pickupFrames) : 0;
+            state.counters["event_frames"] = static_cast<double>(pickupFrames);
+            if (!AllocStats::Hooked()) state.SkipWithError("allocation hook not linked");
+        }
+        Engine::Reset();
+        GameServices::SetScreenService(nullptr);
+    }
+    QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
+    PreferenceStore::SetInstancePath("");
+    Physics::ResetSettings();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_GameFrame_PickupLabel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
