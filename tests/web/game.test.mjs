@@ -188,7 +188,7 @@ test('touch: a tap starts the run and a drag steers the vehicle', async (t) => {
   await context.close();
 });
 
-test('saves: a won level survives a reload, with its gems', async () => {
+test('saves: a won level survives a reload', async () => {
   const { context, page, errors } = await phone();
   const run = '--headless --autoplay --fixed-dt 0.0166667 --seed 11 --runs 1';
   await page.goto(args(run));
