@@ -69,7 +69,10 @@ private:
     SetAlsaErrorHandler _set = nullptr;
 };
 #else
-struct QuietAlsa {};
+// Nothing to quieten here; the constructor keeps the guard variables from reading as unused.
+struct QuietAlsa {
+    QuietAlsa() {}
+};
 #endif
 
 ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
