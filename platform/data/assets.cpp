@@ -40,9 +40,14 @@ AssetState& A() {
 // Beside the executable, as installed; a program that keeps its assets elsewhere says so
 // (SetRoot). A missing folder shows in the first load's error, which names the path.
 std::string DefaultRoot() {
+#ifdef __EMSCRIPTEN__
+    // The page preloads the assets into the in-memory file system at this folder.
+    return "/assets";
+#else
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     return ((ec ? fs::current_path(ec) : exe.parent_path()) / "assets").string();
+#endif
 }
 
 // Asset paths come from data files: keep them inside the assets folder.
@@ -66,7 +71,13 @@ bool Assets::ReadText(const std::string& path, std::string& out) {
     return true;
 }
 
-void Assets::SetRoot(const std::string& folder) { A().root = folder; }
+void Assets::SetRoot(const std::string& folder) {
+    // Full paths are handed on to loaders that resolve relative ones against the root
+    // again (fonts), and the working folder may change: keep the root absolute.
+    std::error_code ec;
+    const fs::path absolute = folder.empty() ? fs::path() : fs::absolute(folder, ec);
+    A().root = ec || folder.empty() ? folder : absolute.lexically_normal().string();
+}
 
 const std::string& Assets::Root() {
     auto& a = A();
