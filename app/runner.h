@@ -10,6 +10,14 @@ namespace app {
 
 enum class AutoplayMode { Off, Good, Reckless };
 
+// Device facts the runner forces (--device), so that a low-end phone can be tried on the
+// desktop; -1 keeps the machine's own.
+struct ForcedDevice {
+    int cpus = -1;
+    int memoryMB = -1;
+    int gpuMB = -1;
+};
+
 struct RunnerOptions {
     bool headless = false;
     AutoplayMode autoplay = AutoplayMode::Off;
@@ -26,7 +34,8 @@ struct RunnerOptions {
     bool stats = false;
     int safeAreaTop = 0;           // pixels cut from the safe area (a notch on the desktop)
     int safeAreaBottom = 0;
-    bool debugGui = false;         // developer overlays (the screen flows and their histories)
+    bool debugGui = false;
+    std::optional<ForcedDevice> device;         // developer overlays (the screen flows and their histories)
     // nullopt: the built-in time server with a window, none headless; "": none (off).
     std::optional<std::string> timeServer;
 };
@@ -34,6 +43,10 @@ struct RunnerOptions {
 // Parses argv. On a bad argument returns nothing and fills `error` with one line.
 std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, std::string& error);
 std::string Usage();
+// Parses --device's "cpus=N,memory=MB,gpu=MB" (any of them, in any order).
+bool ParseDevice(const std::string& text, ForcedDevice& out, std::string& error);
+// What --version prints: the version and the build's facts, a line each.
+std::string VersionText();
 
 // Plays the runs; returns the process exit status.
 int Run(const RunnerOptions& options, const std::string& executableDir);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -33,6 +34,12 @@ struct AssetState {
 AssetState& A() {
     static AssetState a;
     return a;
+}
+
+// Texts the program carries: never unloaded with the files' cache.
+std::map<std::string, std::unique_ptr<TextAsset>>& BuiltInTexts() {
+    static std::map<std::string, std::unique_ptr<TextAsset>> texts;
+    return texts;
 }
 
 std::string DefaultRoot() {
@@ -206,7 +213,16 @@ Object* Resources::Load(const std::string& name) {
         const std::string rel = "resources/" + name + ext;
         if (fs::is_regular_file(Assets::FullPath(rel), ec)) return Assets::Load(rel);
     }
+    auto& builtIn = BuiltInTexts();
+    if (auto it = builtIn.find(name); it != builtIn.end()) return it->second.get();
     return nullptr;
+}
+
+void Resources::SetBuiltInText(const std::string& name, std::string text) {
+    auto asset = std::make_unique<TextAsset>();
+    asset->text = std::move(text);
+    asset->name(name);
+    BuiltInTexts()[name] = std::move(asset);
 }
 
 }  // namespace platform
