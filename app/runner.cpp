@@ -25,6 +25,7 @@
 #include "platform/app/screen.h"
 #include "platform/app/system_info.h"
 #include "platform/audio/audio_device.h"
+#include "platform/audio/wav_writer.h"
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
@@ -75,6 +76,7 @@ std::string Usage() {
            "  --stats               measure frame times and heap allocations per frame\n"
            "  --safe-area TOP,BOTTOM  pixels of the screen kept free at the top and bottom (try a notch)\n"
            "  --debug-gui           show the developer overlays (screen flows and their histories)\n"
+           "  --record-audio FILE   write everything the mixer plays to a WAV file (no speaker output)\n"
            "  --device cpus=N,memory=MB,gpu=MB  play as a device with these facts (try a low-end phone)\n"
            "  --version             print the version and the build's facts\n"
            "  --time-server URL|off where internet time comes from; off uses the device clock\n"
@@ -156,7 +158,7 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
             }
             if (arg == "--fixed-dt") o.fixedDt = d;
             else o.screenshotAt = d;
-        } else if (arg == "--data-dir" || arg == "--assets" || arg == "--screenshot") {
+        } else if (arg == "--data-dir" || arg == "--assets" || arg == "--screenshot" || arg == "--record-audio") {
             if (!next(v)) return std::nullopt;
             if (v.empty()) {
                 error = "option " + arg + " needs a non-empty path";
@@ -164,6 +166,7 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
             }
             if (arg == "--data-dir") o.dataDir = v;
             else if (arg == "--assets") o.assetsDir = v;
+            else if (arg == "--record-audio") o.recordAudioFile = v;
             else o.screenshotFile = v;
         } else if (arg == "--time-server") {
             if (!next(v)) return std::nullopt;
@@ -305,12 +308,26 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     // With a speaker the device mixes on its own; headless runs mix into a scratch buffer
     // as the frames advance, so that sounds end on time.
     // Without a speaker (no sound card) the loopback device keeps sound timing right too.
-    bool loopbackAudio = options.headless || !(std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
+    // A recording takes what the loopback device mixes, so it never goes to a speaker.
+    bool loopbackAudio = options.headless || !options.recordAudioFile.empty() ||
+                         !(std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
     if (loopbackAudio || !audio::AudioDevice::Instance().Open(audio::DeviceMode::Default)) {
         loopbackAudio = true;
         audio::AudioDevice::Instance().Open(audio::DeviceMode::Loopback);
     }
     std::vector<float> mixBuffer;
+    audio::WavWriter recording;
+    if (!options.recordAudioFile.empty()) {
+        if (!audio::AudioDevice::Instance().isOpen()) {
+            std::fprintf(stderr, "evolve: error: cannot record audio: no audio device could be opened\n");
+            return 1;
+        }
+        if (!recording.Open(options.recordAudioFile, audio::AudioDevice::kChannels,
+                            audio::AudioDevice::Instance().frequency(), error)) {
+            std::fprintf(stderr, "evolve: error: cannot record audio: %s\n", error.c_str());
+            return 1;
+        }
+    }
 
     // The player exists before the scene, so that it hears the first state of the first run.
     const Autoplay::EMode mode = options.autoplay == AutoplayMode::Good       ? Autoplay::EMode::GOOD
@@ -421,6 +438,7 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
             const int mixFrames = static_cast<int>(dt * audio::AudioDevice::Instance().frequency() + 0.5);
             mixBuffer.resize(static_cast<std::size_t>(mixFrames) * 2);
             audio::AudioDevice::Instance().Render(mixFrames, mixBuffer.data());
+            recording.Append(mixBuffer.data(), mixFrames);
         }
         if (options.stats) {
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -431,6 +449,17 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     if (!screenshotTaken && window) {
         Screenshot::Capture(options.screenshotFile);
         screenshotTaken = true;
+    }
+    int status = 0;
+    if (recording.isOpen()) {
+        const double seconds = static_cast<double>(recording.framesWritten()) /
+                               std::max(audio::AudioDevice::Instance().frequency(), 1);
+        if (recording.Finish(error)) {
+            std::printf("recording %s %.1f s\n", options.recordAudioFile.c_str(), seconds);
+        } else {
+            std::fprintf(stderr, "evolve: error: cannot record audio: %s\n", error.c_str());
+            status = 1;
+        }
     }
     AppEvents::DeliverQuitNow();
     // The level the next session starts on, as saved.
@@ -461,7 +490,7 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
                     allocsMax);
     }
     std::printf("\n");
-    return 0;
+    return status;
 }
 
 }  // namespace app

@@ -34,8 +34,9 @@ struct RunnerOptions {
     bool stats = false;
     int safeAreaTop = 0;           // pixels cut from the safe area (a notch on the desktop)
     int safeAreaBottom = 0;
-    bool debugGui = false;
-    std::optional<ForcedDevice> device;         // developer overlays (the screen flows and their histories)
+    bool debugGui = false;         // developer overlays (the screen flows and their histories)
+    std::string recordAudioFile;   // empty: no recording
+    std::optional<ForcedDevice> device;
     // nullopt: the built-in time server with a window, none headless; "": none (off).
     std::optional<std::string> timeServer;
 };

@@ -1,19 +1,20 @@
 #include "game/game_services.h"
 
+#include "framework/audio/sound_facade.h"
+
 namespace GameServices {
 namespace {
-// Services are process-wide, like the facades they stand for; each removes itself when it goes.
-ISoundService* g_sound = nullptr;
+// Process-wide, like the facade it stands for; it removes itself when it goes.
 IScreenService* g_screens = nullptr;
 }  // namespace
 
-void SetSoundService(ISoundService* service) { g_sound = service; }
 void SetScreenService(IScreenService* service) { g_screens = service; }
 
-bool SoundFacadeExists() { return g_sound != nullptr; }
+bool SoundFacadeExists() { return SoundFacade::_pExists(); }
 
 platform::AudioSource* PlayOneShotSFX(std::string_view soundGroupId) {
-    return g_sound ? g_sound->PlayOneShotSFX(soundGroupId) : nullptr;
+    if (!SoundFacade::_pExists()) return nullptr;
+    return SoundFacade::_pInstance()->PlayOneShotSFX(soundGroupId, 0, nullptr, {}, "SoundSpawnBehaviourBase");
 }
 
 bool ScreenFacadeExists() { return g_screens != nullptr; }

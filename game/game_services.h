@@ -1,10 +1,10 @@
 #pragma once
-// The framework services the game calls that arrive after it: the sound facade, the screen
-// facade with the game's screens, and the scene loader behind the loading screen. The game
-// reaches them only through the functions below. A service joins by installing itself
-// (SetSoundService / SetScreenService) when it starts and removing itself when it goes;
-// while none is installed every call answers "not there" and the game skips it, as it skips
-// any missing collaborator. Tests install recording services to see what the game asks for.
+// The framework services the game calls: the sound facade, and those that arrive after it
+// (the screen facade with the game's screens, the scene loader behind the loading screen).
+// The game reaches them only through the functions below. Sound goes straight to the sound
+// facade; a screen service joins by installing itself (SetScreenService) when it starts and
+// removing itself when it goes. While a service is missing every call answers "not there"
+// and the game skips it, as it skips any missing collaborator.
 
 #include <string_view>
 
@@ -18,14 +18,6 @@ namespace GameServices {
 
 enum class GameScreen { FrontEnd, Game, PowerUp, GameOver, GameWin, Loading };
 
-class ISoundService {
-public:
-    virtual ~ISoundService() = default;
-    // A one-shot of a sound group (no delay, no completion, no tag, default spawn
-    // behaviour); the source playing it, or null.
-    virtual platform::AudioSource* PlayOneShotSFX(std::string_view soundGroupId) = 0;
-};
-
 class IScreenService {
 public:
     virtual ~IScreenService() = default;
@@ -38,13 +30,14 @@ public:
     virtual void ReloadGameSceneBehindLoadingScreen(std::string_view gameScene) = 0;
 };
 
-// The installed services, or null. Installing null removes one.
-void SetSoundService(ISoundService* service);
+// The installed service, or null. Installing null removes it.
 void SetScreenService(IScreenService* service);
 
 // ---- sound facade
 bool SoundFacadeExists();
-// Skipped (null) when there is no sound facade, so callers need no check of their own.
+// A one-shot of a sound group at the world origin (no delay, no completion, no tag, the
+// default spawn behaviour); the source playing it, or null. Skipped (null) when there is no
+// sound facade, so callers need no check of their own.
 platform::AudioSource* PlayOneShotSFX(std::string_view soundGroupId);
 
 // ---- screens

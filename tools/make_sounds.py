@@ -132,6 +132,20 @@ def finish(signal, peak=0.89, fade=0.01, fade_in=0.002):
     return out
 
 
+def repitch(signal, factor):
+    """The signal played `factor` times faster (higher and shorter), by linear interpolation."""
+    n = int(len(signal) / factor)
+    out = []
+    for i in range(n):
+        x = i * factor
+        j = int(x)
+        f = x - j
+        a = signal[j]
+        b = signal[j + 1] if j + 1 < len(signal) else 0.0
+        out.append(a + (b - a) * f)
+    return out
+
+
 def write_wav(path, signal):
     frames = bytearray()
     for s in signal:
@@ -266,6 +280,22 @@ def pickup(rng):
     return finish(out)
 
 
+def button_click(rng):
+    """A soft, short tick for the screens' buttons: a filtered click on a tiny sine blip."""
+    n = int(0.09 * RATE)
+    blip = times(tone(midi(84), 0.09, ((1, 1.0), (2, 0.2)), attack=0.001, decay=0.02, sustain=0.3, release=0.04),
+                 exp_decay(n, 0.02))
+    tick = times(bandpass(noise(0.09, rng), 3000, q=2.0), exp_decay(n, 0.004))
+    return finish(mix_into(mix_into(silence(0.09), blip, 0, 1.0), tick, 0, 0.5), fade=0.01)
+
+
+def variation(make, factor):
+    """Another take of an effect: its own random detail (noise, debris), a little higher or lower."""
+    def made(rng):
+        return finish(repitch(make(rng), factor))
+    return made
+
+
 # ---- music loops ----------------------------------------------------------------------------------
 
 def render_loop(bars, bpm, build):
@@ -347,6 +377,16 @@ SOUNDS = {
     "pickup": pickup,
     "music1": music1,
     "music2": music2,
+    "BUTTON_CLICK": button_click,
+    # Effects heard again and again get other takes, so that repeats do not sound mechanical.
+    "IMPACT_2": variation(impact, 0.85),
+    "IMPACT_3": variation(impact, 1.15),
+    "WALL_BREAK_2": variation(wall_break, 0.9),
+    "WALL_BREAK_3": variation(wall_break, 1.1),
+    "REMOVE_POINT_2": variation(remove_point, 0.94),
+    "EXPLODE_2": variation(explode, 0.9),
+    "LAUNCH_2": variation(launch, 1.08),
+    "BUTTON_CLICK_2": variation(button_click, 1.12),
 }
 
 

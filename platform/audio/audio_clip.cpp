@@ -14,15 +14,15 @@
 
 namespace platform::audio {
 
-namespace {
-
-std::string StemOf(const std::string& path) {
+std::string ClipNameFromPath(const std::string& path) {
     std::size_t start = path.find_last_of("/\\");
     start = start == std::string::npos ? 0 : start + 1;
     std::size_t end = path.find_last_of('.');
     if (end == std::string::npos || end < start) end = path.size();
     return path.substr(start, end - start);
 }
+
+namespace {
 
 void Fail(std::string_view what, std::string_view reason) {
     Log::Error("AudioClip: cannot load '" + std::string(what) + "': " + std::string(reason));
@@ -91,9 +91,9 @@ std::shared_ptr<AudioClip> LoadClipFromMemory(std::string name, std::span<const 
             Fail(name, error);
             return nullptr;
         }
-        return AudioClip::Create(StemOf(name), wav.channels, wav.frequency, std::move(wav.samples));
+        return AudioClip::Create(ClipNameFromPath(name), wav.channels, wav.frequency, std::move(wav.samples));
     }
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) return DecodeVorbis(name, StemOf(name), bytes);
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) return DecodeVorbis(name, ClipNameFromPath(name), bytes);
     Fail(name, bytes.empty() ? "the file is empty" : "not a WAV or Ogg Vorbis file");
     return nullptr;
 }

@@ -50,5 +50,7 @@ private:
 std::shared_ptr<AudioClip> LoadClip(const std::string& path);
 // The same from bytes already in memory; `name` names the clip and appears in errors.
 std::shared_ptr<AudioClip> LoadClipFromMemory(std::string name, std::span<const std::uint8_t> bytes);
+// The name a clip loaded from `path` gets: the file stem.
+std::string ClipNameFromPath(const std::string& path);
 
 }  // namespace platform::audio

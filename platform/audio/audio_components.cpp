@@ -10,13 +10,15 @@ EVOLVE_REGISTER_COMPONENT(AudioListener);
 EVOLVE_REGISTER_DATA_ASSET(AudioMixer);
 
 namespace {
-Object* LoadClipAsset(const std::string& path, std::string& error) {
+// A sound file that is there but cannot be decoded (cut short, garbage, an unknown
+// encoding) becomes a silent clip: LoadClip has logged one error naming the file, and the
+// scene or table that names it still loads, so one bad sound never takes the rest with it.
+// A file that is not there at all is refused before this loader runs.
+Object* LoadClipAsset(const std::string& path, std::string& /*error*/) {
     auto clip = audio::LoadClip(path);
-    if (!clip) {
-        error = "not a playable sound file: " + path;
-        return nullptr;
-    }
-    return new AudioClipAsset(std::move(clip));
+    auto* asset = new AudioClipAsset(clip);
+    if (!clip) asset->name(audio::ClipNameFromPath(path));
+    return asset;
 }
 
 [[maybe_unused]] const bool g_loaders = [] {

@@ -25,7 +25,8 @@ class AudioClip;
 enum class AudioRolloffMode : int32_t { Logarithmic = 0, Linear = 1 };
 EVOLVE_ENUM_NAMES(AudioRolloffMode, {"Logarithmic", AudioRolloffMode::Logarithmic}, {"Linear", AudioRolloffMode::Linear})
 
-// A decoded clip, loaded once from its file.
+// A decoded clip, loaded once from its file. A file that could not be decoded gives an
+// asset without a clip (named after the file), which plays nothing.
 class AudioClipAsset : public Object {
 public:
     explicit AudioClipAsset(std::shared_ptr<audio::AudioClip> clip);

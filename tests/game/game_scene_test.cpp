@@ -2,6 +2,7 @@
 // whole runs from the front end to the result and the replay, as the runner plays them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -611,3 +612,77 @@ INSTANTIATE_TEST_SUITE_P(Game, FinishCamera, ::testing::ValuesIn(EveryLevelTappe
                          [](const ::testing::TestParamInfo<FinishCase>& i) {
                              return "Level" + std::to_string(i.param.level) + (i.param.tapped ? "Tapped" : "Untapped");
                          });
+
+// ---- the ramp's flames ---------------------------------------------------------------------------
+
+// Which of the vehicle's ramp effects are lit, lowest tier first.
+std::vector<bool> LitTiers(const Vehicle& vehicle) {
+    std::vector<bool> lit;
+    for (const auto& pfx : vehicle._rampPfxs) lit.push_back(pfx && pfx->activeSelf());
+    return lit;
+}
+
+// The tiers a gauge of `taps` lights: the lowest from the first tap, the others at each quarter.
+std::vector<bool> TiersForTaps(int taps, int tapsForMax) {
+    const float fill = static_cast<float>(taps) / static_cast<float>(tapsForMax);
+    return {fill > 0, fill >= 0.25f, fill >= 0.5f, fill >= 0.75f};
+}
+
+struct FlameCase {
+    const char* name;
+    bool evolve;  // steer through the pickups (the last vehicle of the type) or past them (the first)
+};
+
+class RampFlames : public GameSceneRun, public ::testing::WithParamInterface<FlameCase> {};
+
+TEST_P(RampFlames, LightTierAfterTierAsTheRampIsTapped) {
+    LoadGame();
+    Autoplay autoplay(Autoplay::EMode::GOOD);
+    if (GetParam().evolve) {
+        ASSERT_TRUE(PlayUntil(autoplay, [] { return Controller()->_pState() == EGameState::RAMP; }, 60));
+        ASSERT_EQ(ThePlayer()->_pVehicleIndex(), 2);
+    } else {
+        // Along the left edge of the first level's road no pickup is met.
+        StartRun();
+        Vector2 finger(540, 900);
+        InputSimulator::PointerDown(finger);
+        for (int i = 0; i < 40; ++i) {
+            finger.x -= 10;
+            InputSimulator::PointerMove(finger);
+            Frames(1);
+        }
+        InputSimulator::PointerUp(finger);
+        ASSERT_TRUE(RunUntil(EGameState::RAMP, 60));
+        ASSERT_EQ(ThePlayer()->_pVehicleIndex(), 0);
+    }
+
+    // About eight taps a second, as a player taps (the built-in player taps the ramp it drove
+    // to); after each, the gauge's tiers and no others burn.
+    const Vehicle& vehicle = *ThePlayer()->_pVehicle();
+    ASSERT_EQ(vehicle._rampPfxs.size(), 4u);
+    const int tapsForMax = Controller()->_pGameData()->_pNumTapsForGaugeMax();
+    int mostLit = 0;
+    for (int frame = 0; Controller()->_pState() == EGameState::RAMP; ++frame) {
+        ASSERT_LT(frame, 20 * 60) << "the vehicle never left the ramp";
+        const bool press = !GetParam().evolve && frame % 8 == 0;
+        if (press) InputSimulator::PointerDown({540, 900});
+        if (GetParam().evolve) autoplay.Update();
+        Frames(1);
+        if (press) InputSimulator::PointerUp({540, 900});
+        if (Controller()->_pState() != EGameState::RAMP) break;
+        const int taps = Controller()->_pPowerTapCount();
+        const std::vector<bool> lit = LitTiers(vehicle);
+        ASSERT_EQ(lit, TiersForTaps(taps, tapsForMax)) << "after " << taps << " taps";
+        mostLit = std::max(mostLit, static_cast<int>(std::count(lit.begin(), lit.end(), true)));
+    }
+    EXPECT_GE(mostLit, 3) << "the ramp ended before the gauge passed half";
+
+    // The flames fly with the vehicle and go out once it has landed.
+    ASSERT_TRUE(RunUntil(EGameState::GAME_WIN, 30));
+    Frames(60);
+    EXPECT_EQ(LitTiers(vehicle), std::vector<bool>(4, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, RampFlames,
+                         ::testing::Values(FlameCase{"FirstVehicle", false}, FlameCase{"LastVehicle", true}),
+                         [](const ::testing::TestParamInfo<FlameCase>& info) { return std::string(info.param.name); });

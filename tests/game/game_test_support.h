@@ -2,7 +2,8 @@
 // A small game scene written by the test itself: a controller, a player (body, visual holder,
 // pickup audio source), a main camera, levels with a gently curved track, a road floor, a ramp
 // and an end zone, and a game data asset with three plain box vehicles. Tests therefore do not
-// depend on the shipped content. Recording sound and screen services stand in for the facades.
+// depend on the shipped content. A real sound facade records the sounds the game starts; a
+// recording screen service stands in for the screen facade.
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@
 #include "platform/services/files.h"
 #include "platform/services/preference_store.h"
 #include "support/engine_fixture.h"
+#include "support/sound_facade_recorder.h"
 
 namespace gametest {
 
@@ -51,22 +53,6 @@ inline bool UseShippedAssets() {
 }
 
 using GameServices::GameScreen;
-
-// Every sound-group id the game asked for, in order.
-class RecordingSoundService : public GameServices::ISoundService {
-public:
-    platform::AudioSource* PlayOneShotSFX(std::string_view soundGroupId) override {
-        played.emplace_back(soundGroupId);
-        return source;
-    }
-    int Count(std::string_view id) const {
-        return static_cast<int>(std::count(played.begin(), played.end(), std::string(id)));
-    }
-
-    std::vector<std::string> played;
-    // Handed back for every one-shot (the "POWER_UP" source the controller keeps).
-    platform::AudioSource* source = nullptr;
-};
 
 // Every screen request; screens not in `registered` answer as not registered.
 class RecordingScreenService : public GameServices::IScreenService {
@@ -149,7 +135,6 @@ protected:
     void TearDown() override {
         GameController::_OnGameStateChanged.Remove(_stateToken);
         EngineTest::TearDown();
-        GameServices::SetSoundService(nullptr);
         GameServices::SetScreenService(nullptr);
         PlayerInput::ResetForTests();
         platform::AndroidBridge::SetInstance(nullptr);
@@ -162,7 +147,7 @@ protected:
     }
 
     void InstallServices() {
-        GameServices::SetSoundService(&sound);
+        sound.Install();
         GameServices::SetScreenService(&screens);
     }
 
@@ -301,7 +286,7 @@ protected:
                                               [](const auto& c) { return c.member == "vibrate"; }));
     }
 
-    RecordingSoundService sound;
+    testsupport::SoundFacadeRecorder sound;
     RecordingScreenService screens;
     std::vector<EGameState> states;
     std::string _prefsPath;

@@ -62,16 +62,6 @@ public:
     }
 };
 
-class RecordingSound : public GameServices::ISoundService {
-public:
-    AudioSource* PlayOneShotSFX(std::string_view soundGroupId) override {
-        played.emplace_back(soundGroupId);
-        return nullptr;
-    }
-    int Count(std::string_view id) const { return static_cast<int>(std::count(played.begin(), played.end(), id)); }
-    std::vector<std::string> played;
-};
-
 // A player's vehicle as the game builds it: the body on the root, the tagged model two
 // levels down with a trigger box and a slightly smaller solid box.
 struct TestVehicle {
@@ -97,11 +87,10 @@ protected:
         HapticManager::ResetForTests();
         HapticManager::SetSDKVersion(30);
         Destructable::ResetForTests();
-        GameServices::SetSoundService(&_sound);
+        _sound.Install();
     }
     void TearDown() override {
         Engine::Reset();
-        GameServices::SetSoundService(nullptr);
         HapticManager::ResetForTests();
         AndroidBridge::SetInstance(nullptr);
         QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
@@ -165,7 +154,7 @@ protected:
     static void Steps(int n) { Frames(n, kStep); }
 
     DesktopAndroidBridge* _bridge = nullptr;
-    RecordingSound _sound;
+    testsupport::SoundFacadeRecorder _sound;
 };
 
 // ---- pickups -----------------------------------------------------------------------------
@@ -268,7 +257,8 @@ TEST_F(TrackObjectsTest, WallsBrokenTogetherShareOneSoundAndVibrationButShakeEac
 }
 
 TEST_F(TrackObjectsTest, WallBreaksOnceOnlyForVehiclesAndIsSilentWithoutSoundFacade) {
-    GameServices::SetSoundService(nullptr);
+    DestroyImmediate(&SoundFacade::_pInstance()->sceneObject());
+    ASSERT_FALSE(SoundFacade::_pExists());
     SceneObject* wall = Place("Wall", Vector3(0, 0, 0));
     auto* destructable = wall->GetComponent<Destructable>();
     Frames(30, kStep);  // past the first quarter second of game time

@@ -8,7 +8,7 @@ Writes, under assets/ beside this tools folder:
                              fracture service, eight levels
     data/GameData.json       evolve thresholds, ramp power, the vehicle templates of each type
     materials/levels/*.json  one palette per level
-and sets "mainScene" in project.json. With --check nothing is written; the run fails when the
+and lists the scenes in project.json (make_main.py sets "mainScene"). With --check nothing is written; the run fails when the
 files on disk differ from what would be written.
 
 Each level is a track authored as a handful of turtle moves (straights, turns, slopes and a
@@ -854,7 +854,7 @@ def player_object():
              "_evolvePfx": {"ref": "EvolvePfx"}, "_startPfx": {"ref": "StartPfx"}, "_deathPfx": {"ref": "DeathPfx"},
              "_pickupAudioSource": {"ref": "PickupAudio"}},
             {"type": "AudioSource", "id": "PickupAudio", "_clip": {"asset": "sounds/pickup.wav"}, "_volume": 0.8,
-             "_playOnAwake": False},
+             "_playOnAwake": False, "_outputMixer": {"asset": "data/AudioMixer.json"}, "_outputGroup": "SFXGame"},
         ],
         "children": [
             {"name": "PlayerVisual", "id": "PlayerVisual", "layer": 11,
@@ -910,6 +910,9 @@ def build():
                          "_levels": [{"ref": "L%d" % (i + 1)} for i in range(len(LEVELS))],
                          "_useTestLevel": False, "_testLevel": None}]},
         player_object(),
+        # The music groups are the sound facade's (templates/services/SoundFacade.json).
+        {"name": "GameMusic", "components": [{"type": "GameMusic", "_frontEndMusic": "FRONT_END",
+                                              "_runMusic": "RUN", "_crossFadeTime": 2.0}]},
     ]
     objects += camera_objects()
     # The scene-wide service that breaks the walls into fragments.
@@ -921,7 +924,6 @@ def build():
 
     with open(os.path.join(ASSETS, "project.json")) as f:
         project = json.load(f)
-    project["mainScene"] = "Game"
     scenes = project.get("scenes", [])
     for s in ("Main", "Game"):
         if s not in scenes:

@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""Builds the application's first scene, "Main", and the services it holds.
+
+    tools/content/make_main.py [--check]
+
+Writes, under assets/ beside this tools folder:
+    scenes/Main.json                   the main scene: the RunFromMain marker and the start-up jobs
+                                       under the InitialisationFacade (sessions, first launch, sound);
+                                       when they have finished the "Game" scene is loaded
+    templates/services/SoundFacade.json the sound facade: mixer, pools, music and effect tables
+    data/AudioMixer.json               the mixer: master, music (two tracks), effects (GUI, game)
+and sets "mainScene" in project.json. With --check nothing is written; the run fails when the
+files on disk differ from what would be written.
+
+The services live on the InitialisationFacade's object, which survives scene loads, so the game
+scene can be reloaded without making them again.
+"""
+
+import json
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+ASSETS = os.path.join(ROOT, "assets")
+
+MIXER = "data/AudioMixer.json"
+
+
+def mixer():
+    groups = [
+        {"name": "Master"},
+        {"name": "Music", "parent": "Master"},
+        {"name": "Music1", "parent": "Music"},
+        {"name": "Music2", "parent": "Music"},
+        {"name": "SFX", "parent": "Master"},
+        {"name": "SFXGUI", "parent": "SFX"},
+        {"name": "SFXGame", "parent": "SFX"},
+    ]
+    parameters = {
+        "MasterVolume": "Master",
+        "MusicMasterVolume": "Music",
+        "Music1Volume": "Music1",
+        "Music2Volume": "Music2",
+        "SFXMaster": "SFX",
+        "SFXGUIVolume": "SFXGUI",
+        "SFXGameVolume": "SFXGame",
+    }
+    return {"type": "AudioMixer", "groups": groups, "parameters": parameters}
+
+
+def clips(*names):
+    return [{"asset": "sounds/%s.wav" % n} for n in names]
+
+
+# id, clips, mixer group, pool priority, volume. Priorities: the big moments of a run (launch,
+# evolve, the result) keep their voice when the pool is full; repeated small hits give way first.
+EFFECTS = [
+    ("POWER_UP", clips("POWER_UP"), "SFXGame", 2, 0.8),
+    ("LAUNCH", clips("LAUNCH", "LAUNCH_2"), "SFXGame", 3, 0.9),
+    ("EXPLODE", clips("EXPLODE", "EXPLODE_2"), "SFXGame", 3, 0.9),
+    ("CROWD_CHEER", clips("CROWD_CHEER"), "SFXGame", 3, 0.8),
+    ("WALL_BREAK", clips("WALL_BREAK", "WALL_BREAK_2", "WALL_BREAK_3"), "SFXGame", 1, 0.8),
+    ("REMOVE_POINT", clips("REMOVE_POINT", "REMOVE_POINT_2"), "SFXGame", 1, 0.7),
+    ("IMPACT", clips("IMPACT", "IMPACT_2", "IMPACT_3"), "SFXGame", 0, 0.6),
+    ("EVOLVE", clips("EVOLVE"), "SFXGame", 3, 0.9),
+    ("PICKUP", clips("pickup"), "SFXGame", 1, 0.8),
+    ("BUTTON_CLICK", clips("BUTTON_CLICK", "BUTTON_CLICK_2"), "SFXGUI", 2, 0.7),
+]
+
+MUSIC = [
+    ("FRONT_END", clips("music2"), 0.45),
+    ("RUN", clips("music1"), 0.4),
+]
+
+
+def sound_facade():
+    effects = [{"soundGroupName": name, "audioClips": cl, "mixer": group, "poolPriority": priority,
+                "volume": volume} for name, cl, group, priority, volume in EFFECTS]
+    music = [{"musicGroupName": name, "audioClips": cl, "volume": volume} for name, cl, volume in MUSIC]
+    facade = {"type": "SoundFacade", "_saveLevels": True, "_mixerProject": {"asset": MIXER},
+              "_mixerGroupMusicTrack1": "Music1", "_mixerGroupMusicTrack2": "Music2",
+              "_oneShotPoolSize": 32, "_loopingPoolSize": 16, "_music": music, "_soundEffectGroups": effects}
+    return {"root": {"name": "SoundFacade", "components": [facade], "children": [{"name": "Listener"}]}}
+
+
+def main_scene():
+    jobs = [
+        {"name": "SessionFacade", "components": [{"type": "SessionFacade"}]},
+        {"name": "FirstLaunchChecker", "components": [
+            {"type": "FirstLaunchChecker", "id": "FirstLaunch"},
+            {"type": "InitialisationProxy", "_targetScript": {"ref": "FirstLaunch"}}]},
+        {"name": "SoundFacade", "template": "templates/services/SoundFacade.json"},
+    ]
+    return {"objects": [
+        {"name": "RunFromMain", "components": [{"type": "RunFromMain"}]},
+        {"name": "InitialisationFacade",
+         "components": [{"type": "InitialisationFacade"},
+                        # Stands in for the scene loader until the game has one.
+                        {"type": "LoadSceneWhenInitialised", "_sceneName": "Game"}],
+         "children": jobs},
+    ]}
+
+
+def build():
+    files = {
+        MIXER: mixer(),
+        "templates/services/SoundFacade.json": sound_facade(),
+        "scenes/Main.json": main_scene(),
+    }
+    with open(os.path.join(ASSETS, "project.json")) as f:
+        project = json.load(f)
+    project["mainScene"] = "Main"
+    scenes = project.get("scenes", [])
+    for s in ("Main", "Game", "Demo"):
+        if s not in scenes:
+            scenes.append(s)
+    project["scenes"] = scenes
+    files["project.json"] = project
+    return files
+
+
+def dump(obj):
+    """Indented JSON that keeps small arrays and objects on one line."""
+    def enc(o, depth):
+        flat = json.dumps(o, separators=(", ", ": "))
+        if not isinstance(o, (dict, list)) or len(flat) + depth <= 110:
+            return flat
+        pad = " " * (depth + 1)
+        if isinstance(o, list):
+            return "[\n" + ",\n".join(pad + enc(v, depth + 1) for v in o) + "\n" + " " * depth + "]"
+        return "{\n" + ",\n".join(pad + json.dumps(k) + ": " + enc(v, depth + 1) for k, v in o.items()) + "\n" + \
+            " " * depth + "}"
+    return enc(obj, 0) + "\n"
+
+
+def main(argv):
+    check = "--check" in argv
+    stale = []
+    files = build()
+    for rel, obj in sorted(files.items()):
+        full = os.path.join(ASSETS, rel)
+        text = dump(obj)
+        old = open(full).read() if os.path.exists(full) else None
+        if old == text:
+            continue
+        stale.append(rel)
+        if not check:
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as f:
+                f.write(text)
+    if check and stale:
+        print("out of date: " + ", ".join(stale))
+        return 1
+    print("%s %d files" % ("checked" if check else "wrote", len(files)) + ("" if check else " (%d changed)" % len(stale)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
