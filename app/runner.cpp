@@ -234,6 +234,7 @@ void ForceDeviceFacts(const RunnerOptions& options) {
 }  // namespace
 
 std::string VersionText() {
+    platform::Log::SetEcho(true, false);  // the facts, not the lines logged while reading them
     UseBuildInfo();
     std::string text = "evolve " + BrennicBuildInfo::_pVersion() + "\n";
     const auto& keys = BrennicBuildInfo::keys();

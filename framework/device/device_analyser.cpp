@@ -15,14 +15,14 @@ const std::vector<DeviceAnalyser::Benchmark> DeviceAnalyser::ANDROID_BENCHMARKS 
 
 namespace {
 
-// One measure against the table's column `measure`. `score` is left as it is when no case
-// applies (a value exactly on the first row).
+// One measure against the table's column `measure`.
 void ScoreMeasure(int32_t value, const std::vector<DeviceAnalyser::Benchmark>& table,
                   int32_t DeviceAnalyser::Benchmark::*measure, float& score) {
     const auto row = [&](std::size_t i) { return static_cast<int64_t>(table[i].*measure); };
     const auto rowScore = [&](std::size_t i) { return static_cast<int64_t>(table[i]._benchmarkScore); };
     const int64_t x = value;
-    if (x < row(0)) {
+    // On the first row itself a measure scores that row, as it does approaching it from below.
+    if (x <= row(0)) {
         score = static_cast<float>(static_cast<double>(x) / static_cast<double>(row(0)) *
                                    static_cast<double>(rowScore(0)));
         return;
