@@ -831,9 +831,10 @@ def level_materials(n, p):
     }
 
 
-# The level materials that low-fidelity devices draw unlit; DecorB shares DecorA's stand-in, so
-# the scenery goes out in fewer instanced runs.
-LOFI_MATERIALS = ["Road", "Edge", "Dash", "Ground", "Ramp", "Landing", "Support", "DecorA"]
+# The level materials that low-fidelity devices draw unlit; DecorB shares DecorA's stand-in and
+# Landing (the same colour) Support's, so that more of the level goes out in one instanced run.
+LOFI_MATERIALS = ["Road", "Edge", "Dash", "Ground", "Ramp", "Support", "DecorA"]
+LOFI_SHARED = {"DecorB": "DecorA", "Landing": "Support"}
 SUN_ON_UP_FACES = 0.78  # the sun's light on a face turned up: intensity x sin(elevation)
 
 
@@ -855,8 +856,8 @@ def lofi_materials(n, p):
 def lofi_look_up(count):
     rows = []
     for n in range(1, count + 1):
-        for kind in LOFI_MATERIALS + ["DecorB"]:
-            lofi = "DecorA" if kind == "DecorB" else kind
+        for kind in LOFI_MATERIALS + sorted(LOFI_SHARED):
+            lofi = LOFI_SHARED.get(kind, kind)
             rows.append({"_normalMaterial": mat_ref(n, kind),
                          "_loFiMaterial": {"asset": "materials/levels/L%d_%s_LoFi.json" % (n, lofi)}})
     return {"type": "LowFidelityMaterialLookUp", "_rows": rows}
