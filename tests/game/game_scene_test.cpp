@@ -25,6 +25,7 @@
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
+#include "platform/engine/random.h"
 #include "platform/engine/time.h"
 #include "platform/input/input.h"
 #include "platform/input/input_simulator.h"
@@ -35,9 +36,13 @@
 #include "platform/render/camera.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/screenshot.h"
+#include "platform/rig/camera_brain.h"
 #include "platform/scene/scene.h"
+#include "platform/services/files.h"
 #include "platform/services/preference_store.h"
 #include "platform/text/format.h"
+#include "platform/window/window.h"
 #include "support/engine_fixture.h"
 
 using namespace platform;
@@ -361,6 +366,69 @@ TEST_F(GameScene, FollowingThePathBetweenPickupsAllocatesNothing) {
     Destructable::_OnDestruction.Remove(wall);
     EXPECT_GT(quietFrames, 300);
     EXPECT_EQ(quietAllocations, 0u) << "over " << quietFrames << " frames";
+}
+
+// After the tap the view swings from the front-end camera to the follow camera while the
+// vehicle already runs: every frame of that blend keeps the vehicle well inside the picture.
+TEST_F(GameScene, TheBlendToTheFollowCameraKeepsTheRunningVehicleInView) {
+    Autoplay autoplay(Autoplay::EMode::GOOD);
+    LoadGame();
+    ASSERT_TRUE(PlayUntil(autoplay, [] { return Controller()->_pState() == EGameState::FOLLOW_PLAYER; }, 5));
+    const CameraBrain* brain = CameraBrain::Get();
+    ASSERT_NE(brain, nullptr);
+    const Player* player = Controller()->_pPlayer();
+    const Vector3 start = player->transform().position();
+    int blendFrames = 0;
+    for (int i = 0; i < 180; ++i) {
+        autoplay.Update();
+        Frames(1);
+        if (!brain->isBlending()) continue;
+        ++blendFrames;
+        const Vector3 seen = Camera::main()->WorldToViewportPoint(player->transform().position() + Vector3(0, 1, 0));
+        EXPECT_GT(seen.z, 5.0f) << "frame " << i;
+        EXPECT_TRUE(seen.x > 0.2f && seen.x < 0.8f && seen.y > 0.2f && seen.y < 0.8f)
+            << "frame " << i << ": the vehicle is at (" << seen.x << ", " << seen.y << ") of the picture";
+    }
+    EXPECT_GT(blendFrames, 30);
+    EXPECT_GT(Vector3::Distance(player->transform().position(), start), 20.0f) << "the vehicle ran during the blend";
+    EXPECT_FALSE(brain->isBlending());
+}
+
+// A headless screenshot draws only its own frame. That is only right while nothing drawn
+// depends on earlier frames having been drawn (trails, particles and animation advance in
+// the update steps): the picture must be the very one drawn when every frame is.
+TEST_F(GameScene, APictureDrawnOnlyAtItsFrameIsTheOneDrawnWhenEveryFrameIs) {
+    WindowSettings small;
+    small.width = 135;
+    small.height = 240;
+    small.headless = true;
+    small.vsync = false;
+    if (!Window::Open(small)) GTEST_SKIP() << "no offscreen GL ES window on this machine";
+    auto picture = [this](bool everyFrame, const std::string& name) {
+        Engine::Reset();
+        SaveDataFacade::ResetForTests();
+        PlayerInput::ResetForTests();
+        HapticManager::ResetForTests();
+        Destructable::ResetForTests();
+        Random::InitState(1);
+        Window::drawEveryFrame(everyFrame);
+        Autoplay autoplay(Autoplay::EMode::GOOD);
+        LoadGame();
+        // 2.2 s: the run has started, the camera is still on its way, the speed lines are out.
+        PlayUntil(autoplay, [] { return false; }, 2.2);
+        const std::string path = (_dir / name).string();
+        bool written = false;
+        Screenshot::CaptureNextFrame(path, [&written](bool ok) { written = ok; });
+        autoplay.Update();
+        Frames(1);
+        EXPECT_TRUE(written);
+        return Files::ReadAllBytes(path).value_or(std::vector<std::uint8_t>{});
+    };
+    const std::vector<std::uint8_t> everyFrame = picture(true, "every.png");
+    const std::vector<std::uint8_t> onlyItsOwn = picture(false, "only.png");
+    Window::Close();
+    ASSERT_GT(everyFrame.size(), 1000u);
+    EXPECT_TRUE(everyFrame == onlyItsOwn) << "the pictures differ";
 }
 
 }  // namespace
