@@ -232,7 +232,10 @@ bool ParseDevice(const std::string& text, ForcedDevice& out, std::string& error)
         if (eq == std::string::npos || !ParseInt(item.substr(eq + 1), n) || n < 1 || n > 1 << 24)
             return fail("'" + item + "' is not a name=number between 1 and 16777216");
         const std::string name = item.substr(0, eq);
-        int* slot = name == "cpus" ? &out.cpus : name == "memory" ? &out.memoryMB : name == "gpu" ? &out.gpuMB : nullptr;
+        int* slot = name == "cpus"     ? &out.cpus
+                    : name == "memory" ? &out.memoryMB
+                    : name == "gpu"    ? &out.gpuMB
+                                       : nullptr;
         if (!slot) return fail("unknown fact '" + name + "'");
         *slot = static_cast<int>(n);
         start = comma + 1;

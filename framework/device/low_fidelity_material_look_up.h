@@ -29,7 +29,9 @@ public:
 
     std::vector<Row> _rows;
 
-    static void Describe(platform::TypeBuilder<LowFidelityMaterialLookUp>& t) { t.Field("_rows", &LowFidelityMaterialLookUp::_rows); }
+    static void Describe(platform::TypeBuilder<LowFidelityMaterialLookUp>& t) {
+        t.Field("_rows", &LowFidelityMaterialLookUp::_rows);
+    }
 
 private:
     bool _isDictBuilt = false;

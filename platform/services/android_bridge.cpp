@@ -264,7 +264,8 @@ JavaValue DesktopAndroidBridge::CallOnActivity(const std::string& method, const 
         return std::monostate{};
     }
     if (method == "requestPermissions" && signature == "java.lang.String[], int") {
-        for (const std::string& permission : std::get<std::vector<std::string>>(args[0])) SetPermissionGranted(permission, true);
+        for (const std::string& permission : std::get<std::vector<std::string>>(args[0]))
+            SetPermissionGranted(permission, true);
         return std::monostate{};
     }
     if (method == "getContentResolver" && args.empty()) {

@@ -126,7 +126,9 @@ public:
         throw AndroidBridgeError("java.lang.ClassNotFoundException: " + name);
     }
     JavaValue GetStatic(const std::shared_ptr<JavaObject>&, const std::string&) override { return {}; }
-    JavaValue CallStatic(const std::shared_ptr<JavaObject>&, const std::string&, const JavaArgs&) override { return {}; }
+    JavaValue CallStatic(const std::shared_ptr<JavaObject>&, const std::string&, const JavaArgs&) override {
+        return {};
+    }
     JavaValue Call(const std::shared_ptr<JavaObject>&, const std::string&, const JavaArgs&) override { return {}; }
     void Vibrate() override {}
 };
@@ -138,7 +140,8 @@ TEST_F(AndroidUtilsTest, ABridgeThatFailsIsReportedAndAnswersNo) {
     EXPECT_FALSE(AndroidUtils::AreNotificationsEnabled());
     AndroidUtils::RequestPermissions({}, 1);
     EXPECT_EQ(log.Count(LogType::Error), 3);
-    EXPECT_TRUE(log.Contains(LogType::Error, "[AndroidUtils] IsPermissionGranted failed: java.lang.ClassNotFoundException"));
+    EXPECT_TRUE(
+        log.Contains(LogType::Error, "[AndroidUtils] IsPermissionGranted failed: java.lang.ClassNotFoundException"));
     EXPECT_TRUE(log.Contains("Calling requestPermissions with 0 perms (, ...), and request ID 1"));
     EXPECT_EQ(AndroidUtils::GetDeviceUniqueIdentifier_ReadPhoneState(false),
               Md5Hex("00000000000000000000000000000000"));

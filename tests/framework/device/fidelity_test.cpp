@@ -145,8 +145,8 @@ TEST(DeviceAnalyser, ScoresEachMeasureAndLeavesScoresAloneWithoutATable) {
 
 TEST_F(Fidelity, ForcedLowFidelityAppliesToAStrongDeviceAndSetsTheFrameRate) {
     ForcedDevice device(16, 16000, 4096);
-    WriteMain(R"(, "_lowFidelityQuality": "Lowest", "_isForceLowFidelity": true, "_isApplyFullLoFiQualitySettings": true,
-                "_targetFrameRate": 300)");
+    WriteMain(R"(, "_lowFidelityQuality": "Lowest", "_isForceLowFidelity": true,
+                "_isApplyFullLoFiQualitySettings": true, "_targetFrameRate": 300)");
     int changes = 0;
     bool expensive = false;
     const auto token = QualitySettings::changed().Add([&](int, bool full) {
@@ -162,7 +162,8 @@ TEST_F(Fidelity, ForcedLowFidelityAppliesToAStrongDeviceAndSetsTheFrameRate) {
     EXPECT_EQ(QualitySettings::GetQualityLevel(), 0);
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(expensive);
-    EXPECT_TRUE(log.Contains(LogType::Warning, "[FidelityFacade] Changing quality to 'Lowest', including expensive changes"));
+    EXPECT_TRUE(
+        log.Contains(LogType::Warning, "[FidelityFacade] Changing quality to 'Lowest', including expensive changes"));
     EXPECT_EQ(Application::targetFrameRate(), 300);
     EXPECT_TRUE(log.Contains(LogType::Log, "[FidelityFacade] Target frame rate: 300"));
 }
