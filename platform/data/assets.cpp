@@ -1,5 +1,6 @@
 #include "platform/data/assets.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -29,6 +30,7 @@ struct AssetState {
     std::map<std::string, Entry> cache;
     std::map<std::string, Assets::Loader> loaders;
     std::set<std::string> loading;  // guards against files that refer to themselves
+    std::vector<std::string> searchFolders;  // in the order added; the last is looked at first
 };
 
 AssetState& A() {
@@ -131,7 +133,27 @@ const std::string& Assets::Root() {
     return a.root;
 }
 
-std::string Assets::FullPath(const std::string& relativePath) { return (fs::path(Root()) / relativePath).string(); }
+std::string Assets::FullPath(const std::string& relativePath) {
+    const auto& folders = A().searchFolders;
+    if (!folders.empty() && SafeRelative(relativePath)) {
+        std::error_code ec;
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+            const fs::path candidate = fs::path(*it) / relativePath;
+            if (fs::is_regular_file(candidate, ec)) return candidate.string();
+        }
+    }
+    return (fs::path(Root()) / relativePath).string();
+}
+
+void Assets::AddSearchFolder(const std::string& folder) {
+    RemoveSearchFolder(folder);
+    A().searchFolders.push_back(folder);
+}
+
+void Assets::RemoveSearchFolder(const std::string& folder) {
+    auto& folders = A().searchFolders;
+    folders.erase(std::remove(folders.begin(), folders.end(), folder), folders.end());
+}
 
 Object* Assets::Load(const std::string& relativePath) {
     std::string error;

@@ -33,8 +33,13 @@ public:
     // The assets folder (default: assets/ beside the executable, else the source tree's).
     static void SetRoot(const std::string& folder);
     static const std::string& Root();
-    // The full path of a file given relative to the assets folder.
+    // The full path of a file given relative to the assets folder: the copy in the most
+    // recently added search folder that has one, else the one in the assets folder.
     static std::string FullPath(const std::string& relativePath);
+    // Extra folders laid over the assets folder (a mounted content bundle's files). An
+    // asset already loaded stays as it was loaded.
+    static void AddSearchFolder(const std::string& folder);
+    static void RemoveSearchFolder(const std::string& folder);
 
     // Loads the asset at `relativePath` (cached). Null, with one error naming the file
     // logged, when it is missing or damaged.

@@ -14,6 +14,7 @@
 // gamepad rumble through the rumble sink the window layer installs.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -85,7 +86,8 @@ public:
     virtual void Vibrate() = 0;
 };
 
-// The desktop stand-in. Calls are recorded before they are carried out, failed ones too.
+// The desktop stand-in. Calls are recorded before they are carried out, failed ones too;
+// only the most recent kMaxRecordedCalls are kept, so that a long session does not grow.
 class DesktopAndroidBridge : public AndroidBridge {
 public:
     enum class CallKind { FindClass, GetStatic, CallStatic, Call, Vibrate };
@@ -96,6 +98,8 @@ public:
         std::string member;     // the field or method ("" for FindClass and Vibrate)
         JavaArgs args;
     };
+
+    static constexpr std::size_t kMaxRecordedCalls = 256;
 
     // Length of the standard short vibration.
     static constexpr int kStandardVibrationMs = 250;
@@ -108,7 +112,8 @@ public:
                    const JavaArgs& args) override;
     void Vibrate() override;
 
-    const std::vector<RecordedCall>& Calls() const { return _calls; }
+    // The recent calls, oldest first.
+    const std::deque<RecordedCall>& Calls() const { return _calls; }
     void ClearCalls() { _calls.clear(); }
 
     // What the stand-in device answers. A desktop has nobody to ask for a permission, so
@@ -126,8 +131,9 @@ private:
     std::shared_ptr<JavaObject> Activity();
     std::shared_ptr<JavaObject> Vibrator();
     void Rumble(float strength, int durationMs) const;
+    void Record(RecordedCall call);
 
-    std::vector<RecordedCall> _calls;
+    std::deque<RecordedCall> _calls;
     std::shared_ptr<JavaObject> _activity;
     std::shared_ptr<JavaObject> _vibrator;
     std::set<std::string> _grantedPermissions;

@@ -2,12 +2,14 @@
 // remapped references, member access by name, and refusal of bad files.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/core/log.h"
 #include "platform/data/reflect.h"
+#include "platform/scene/object_builder.h"
 #include "support/engine_fixture.h"
 
 using namespace platform;
@@ -181,6 +183,21 @@ struct BadCase {
 
 class BadFiles : public testsupport::EngineTest, public ::testing::WithParamInterface<BadCase> {};
 
+// {"objects": [{"name": "n", "children": [{"name": "n", "children": [...]}]}]}, `levels` deep.
+std::string NestedObjects(int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += R"({"name": "n", "children": [)";
+    for (int i = 0; i < levels; ++i) text += "]}";
+    return text;
+}
+
+const char* NestedScene(int levels) {
+    static std::map<int, std::string> texts;
+    std::string& text = texts[levels];
+    text = R"({"objects": [)" + NestedObjects(levels) + "]}";
+    return text.c_str();
+}
+
 TEST_P(BadFiles, AreRefusedAsAWholeWithOneErrorNamingFileObjectAndField) {
     const BadCase& c = GetParam();
     WriteAsset(c.file, c.text);
@@ -225,10 +242,41 @@ INSTANTIATE_TEST_SUITE_P(
                 "field '_tuning'|not a path inside the assets folder"},
         BadCase{"DataAssetBadField", "data/T.json", R"({"type": "Tuning", "power": [1]})",
                 "data/T.json|field 'power'|expected a number"},
+        BadCase{"NestedFiveThousandDeep", "scenes/Bad.json", NestedScene(5000),
+                "scenes/Bad.json|object 'n/n/n/|nested deeper than 256 levels"},
+        BadCase{"NestedTwentyThousandDeep", "scenes/Bad.json", NestedScene(20000),
+                "scenes/Bad.json|nested deeper than 256 levels"},
         BadCase{"SelfReferringTemplate", "templates/Loop.json",
                 R"({"root": {"name": "L", "children": [{"template": "templates/Loop.json"}]}})",
                 "templates/Loop.json|refers to itself"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+// The limit counts the levels a template brings along; a tree right at it loads.
+TEST_F(Data, NestingUpToTheLimitLoadsAndTemplatesCountTowardsIt) {
+    WriteAsset("scenes/Deepest.json", NestedScene(ObjectBuilder::kMaxDepth));
+    Scene* scene = SceneManager::LoadSceneImmediate("Deepest");
+    ASSERT_NE(scene, nullptr);
+    int levels = 0;
+    for (Transform* t = &scene->rootObjects()[0]->transform(); t; t = t->childCount() ? t->GetChild(0) : nullptr)
+        ++levels;
+    EXPECT_EQ(levels, ObjectBuilder::kMaxDepth);
+
+    WriteAsset("templates/Tall.json", R"({"root": )" + NestedObjects(200) + "}");
+    WriteAsset("scenes/Holder.json", R"({"objects": [{"name": "a", "children": [{"name": "b", "children": [)"
+                                     R"({"template": "templates/Tall.json"}]}]}]})");
+    ASSERT_NE(SceneManager::LoadSceneImmediate("Holder"), nullptr);
+    std::string deep = R"({"objects": [)";
+    for (int i = 0; i < 60; ++i) deep += R"({"name": "h", "children": [)";
+    deep += R"({"template": "templates/Tall.json"})";
+    for (int i = 0; i < 60; ++i) deep += "]}";
+    WriteAsset("scenes/TooDeep.json", deep + "]}");
+    LogCapture log;
+    EXPECT_EQ(SceneManager::LoadSceneImmediate("TooDeep"), nullptr);
+    ASSERT_EQ(log.Count(LogType::Error), 1);
+    EXPECT_TRUE(log.Contains(LogType::Error, "scenes/TooDeep.json"));
+    EXPECT_TRUE(log.Contains(LogType::Error, "templates/Tall.json"));
+    EXPECT_TRUE(log.Contains(LogType::Error, "deeper than 256 levels"));
+}
 
 TEST_F(Data, ResourcesLoadByNameAndMissingOnesAreNull) {
     WriteAsset("resources/BuildInfo.txt", "1.2.3");
