@@ -19,6 +19,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/autoplay.h"
+#include "app/build_info.h"
+#include "framework/device/brennic_build_info.h"
 #include "framework/savedata/save_data_facade.h"
 #include "framework/screens/screen_facade.h"
 #include "framework/time/internet_time.h"
@@ -26,6 +28,7 @@
 #include "game/registration.h"
 #include "platform/app/app_events.h"
 #include "platform/app/screen.h"
+#include "platform/app/system_info.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/wav_writer.h"
 #include "platform/core/alloc_stats.h"
@@ -88,6 +91,8 @@ std::string Usage() {
            "  --safe-area TOP,BOTTOM  pixels of the screen kept free at the top and bottom (try a notch)\n"
            "  --debug-gui           show the developer overlays (screen flows and their histories)\n"
            "  --record-audio FILE   write everything the mixer plays to a WAV file (no speaker output)\n"
+           "  --device cpus=N,memory=MB,gpu=MB  play as a device with these facts (try a low-end phone)\n"
+           "  --version             print the version and the build's facts\n"
            "  --time-server URL|off where internet time comes from; off uses the device clock\n"
            "                        (default: the built-in server with a window, off when headless)\n"
            "  -h, --help            this text\n"
@@ -135,6 +140,11 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
             }
         } else if (arg == "--stats") {
             o.stats = true;
+        } else if (arg == "--device") {
+            if (!next(v)) return std::nullopt;
+            ForcedDevice device;
+            if (!ParseDevice(v, device, error)) return std::nullopt;
+            o.device = device;
         } else if (arg == "--debug-gui") {
             o.debugGui = true;
         } else if (arg == "--safe-area") {
@@ -208,6 +218,58 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
         return std::nullopt;
     }
     return o;
+}
+
+bool ParseDevice(const std::string& text, ForcedDevice& out, std::string& error) {
+    out = ForcedDevice{};
+    const auto fail = [&](const std::string& why) {
+        error = "option --device needs cpus=N,memory=MB,gpu=MB (" + why + "), got '" + text + "'";
+        return false;
+    };
+    if (text.empty()) return fail("nothing given");
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string item = text.substr(start, comma - start);
+        const std::size_t eq = item.find('=');
+        std::int64_t n = 0;
+        if (eq == std::string::npos || !ParseInt(item.substr(eq + 1), n) || n < 1 || n > 1 << 24)
+            return fail("'" + item + "' is not a name=number between 1 and 16777216");
+        const std::string name = item.substr(0, eq);
+        int* slot = name == "cpus"     ? &out.cpus
+                    : name == "memory" ? &out.memoryMB
+                    : name == "gpu"    ? &out.gpuMB
+                                       : nullptr;
+        if (!slot) return fail("unknown fact '" + name + "'");
+        *slot = static_cast<int>(n);
+        start = comma + 1;
+    }
+    return true;
+}
+
+namespace {
+
+// The build's facts become the built-in "BuildInfo" text before anything reads it.
+void UseBuildInfo() { platform::Resources::SetBuiltInText("BuildInfo", BuildInfoText()); }
+
+void ForceDeviceFacts(const RunnerOptions& options) {
+    if (!options.device) return;
+    const ForcedDevice& d = *options.device;
+    platform::SystemInfo::ForceFacts({d.cpus, d.memoryMB, d.gpuMB});
+    std::printf("device cpus=%d memory=%d gpu=%d\n", platform::SystemInfo::processorCount(),
+                platform::SystemInfo::systemMemorySize(), platform::SystemInfo::graphicsMemorySize());
+}
+
+}  // namespace
+
+std::string VersionText() {
+    platform::Log::SetEcho(true, false);  // the facts, not the lines logged while reading them
+    UseBuildInfo();
+    std::string text = "evolve " + BrennicBuildInfo::_pVersion() + "\n";
+    const auto& keys = BrennicBuildInfo::keys();
+    const auto& values = BrennicBuildInfo::values();
+    for (std::size_t i = 0; i < keys.size(); ++i) text += keys[i] + "=" + values[i] + "\n";
+    return text;
 }
 
 namespace {
@@ -474,6 +536,8 @@ std::optional<int> Session::Begin(const std::string& executableDir) {
     std::string error;
     if (!LoadProject(assets / "project.json", project, error)) return Fail(error);
     Assets::SetRoot(assets.string());
+    UseBuildInfo();
+    ForceDeviceFacts(options);
     if (!options.dataDir.empty()) {
         Files::SetPersistentDataPath(options.dataDir);
         PreferenceStore::SetInstancePath("");  // the store moves with the data folder

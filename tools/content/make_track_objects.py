@@ -338,7 +338,7 @@ def confetti():
                 "_shape": {"_enabled": True, "_shape": "Cone", "_angle": 38, "_radius": 3},
                 "_sizeOverLifetime": {"_enabled": True, "_start": 1, "_end": 0.4},
                 "_colorOverLifetime": {"_enabled": True, "_start": colour, "_end": [c[0], c[1], c[2], 0.0]},
-            }],
+            }] + ([] if i % 2 == 0 else [{"type": "DeactivateOnLowFidelity"}]),  # a lighter burst on weak phones
         })
     return template({"name": "Confetti", "children": bursts})
 
