@@ -61,7 +61,7 @@ EVOLVE_ENUM(ImageType, int, EVOLVE_IMAGE_TYPE_MEMBERS)
 #define EVOLVE_FILL_METHOD_MEMBERS(X) X(Horizontal) X(Vertical) X(Radial360)
 EVOLVE_ENUM(FillMethod, int, EVOLVE_FILL_METHOD_MEMBERS)
 
-// platform::Image is the services' decoded picture; the UI element lives one namespace
+// platform::Image is the engine's decoded picture; the UI element lives one namespace
 // down (data files still name it "Image").
 namespace ui {
 
