@@ -1,6 +1,7 @@
 #pragma once
 // The standard easing curves (Penner's equations) for floats, vectors and colours, and a
-// repeating wave built on them.
+// repeating wave built on them. The curves are the engine's (platform/tween/ease.h) under
+// the framework's names.
 //
 // CalculateTime maps time within a duration to an eased factor; the value overloads are
 // unclamped (the back and elastic curves overshoot the ends), except colours, which use

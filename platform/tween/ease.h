@@ -47,4 +47,9 @@ inline constexpr Ease kDefaultEase = Ease::OutQuad;
 // The eased progress at time t (0..1).
 float EaseValue(Ease ease, float t);
 
+// The curve's own formula at t, ends not pinned and t not clamped: past 0..1 it carries
+// on (Linear keeps rising, Back and Elastic swing further). EaseValue is this within
+// 0..1. An unknown curve is Linear.
+float EaseCurve(Ease ease, float t);
+
 }  // namespace platform
