@@ -1,0 +1,3 @@
+#include "game/screens/screen_loading.h"
+
+EVOLVE_REGISTER_COMPONENT(ScreenLoading);
