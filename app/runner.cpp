@@ -19,6 +19,7 @@
 #include "framework/time/internet_time.h"
 #include "game/autoplay/autoplay.h"
 #include "game/game_controller.h"
+#include "game/gem_controller.h"
 #include "platform/app/app_events.h"
 #include "platform/app/screen.h"
 #include "platform/audio/audio_device.h"
@@ -370,7 +371,8 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
             screenshotTaken = true;
         }
         const std::uint64_t allocsBefore = AllocStats::Count();
-        // The last run of the session ends on its result: no replay behind it.
+        // The last run of the session ends on its result: a loss is not replayed (a win's
+        // claim is pressed all the same, so that its gems are paid before the session ends).
         autoplay._pReplay(runs == 0 || autoplay._pRunsFinished() + 1 < runs);
         autoplay.Update();
         Engine::Step(dt);
@@ -402,8 +404,9 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
         }
     }
     AppEvents::DeliverQuitNow();
-    // The level the next session starts on, as saved.
+    // The level the next session starts on and the wallet it opens with, as saved.
     const int savedLevel = QuarroEngine::SaveData::SaveDataFacade::GetInt(GameController::LEVEL_SAVE_KEY, 0) + 1;
+    const int savedGems = QuarroEngine::SaveData::SaveDataFacade::GetInt(GemController::SAVE_KEY, 0);
     Engine::Reset();
     Gui::Shutdown();
     Window::Close();
@@ -412,7 +415,7 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
         std::printf("screenshot %s\n", options.screenshotFile.c_str());
 
     std::printf("runs=%d wins=%d losses=%d level=%d gems=%lld frames=%lld sim_s=%.1f", autoplay._pRunsFinished(),
-                autoplay._pWins(), autoplay._pLosses(), savedLevel, static_cast<long long>(autoplay._pRewardsWon()),
+                autoplay._pWins(), autoplay._pLosses(), savedLevel, static_cast<long long>(savedGems),
                 static_cast<long long>(frames), simulated);
     if (options.stats) {
         std::vector<double> ms, allocs;

@@ -5,15 +5,19 @@
 
 Writes, under assets/ beside this tools folder:
     scenes/Main.json                   the main scene: the RunFromMain marker and the start-up jobs
-                                       under the InitialisationFacade (sessions, first launch, sound);
-                                       when they have finished the "Game" scene is loaded
+                                       under the InitialisationFacade (sessions, first launch, sound,
+                                       the screen layer and its screens, the gem wallet, the first
+                                       screen), the back-key handler; when the jobs have finished
+                                       the "Game" scene is loaded
     templates/services/SoundFacade.json the sound facade: mixer, pools, music and effect tables
     data/AudioMixer.json               the mixer: master, music (two tracks), effects (GUI, game)
 and sets "mainScene" in project.json. With --check nothing is written; the run fails when the
 files on disk differ from what would be written.
 
 The services live on the InitialisationFacade's object, which survives scene loads, so the game
-scene can be reloaded without making them again.
+scene can be reloaded without making them again. The screens themselves are made by
+make_screens.py; the layer here holds them: the screen facade with its UI camera (orthographic,
+drawing over the world) and main canvas (scaled from a 1080x1920 portrait reference by width).
 """
 
 import json
@@ -84,6 +88,33 @@ def sound_facade():
     return {"root": {"name": "SoundFacade", "components": [facade], "children": [{"name": "Listener"}]}}
 
 
+SCREENS = ["ScreenLoading", "ScreenFrontEnd", "ScreenGame", "ScreenPowerUp", "ScreenGameOver", "ScreenGameWin"]
+# UI objects are on their own layer: the world's cameras do not draw them, the UI camera draws
+# nothing else.
+UI_LAYER = 5
+
+
+def screen_layer():
+    camera = {"name": "UICamera", "id": "UICameraObject", "layer": UI_LAYER, "position": [0, 0, -10],
+              "components": [{"type": "Camera", "id": "UICamera", "_orthographic": True, "_orthographicSize": 1,
+                              "_near": 0.1, "_far": 100, "_depth": 10, "_clearFlags": "Depth",
+                              "_cullingMask": 0}]}
+    canvas = {"name": "MainCanvas", "layer": UI_LAYER,
+              "transform": {"type": "RectTransform", "_anchorMin": [0, 0], "_anchorMax": [1, 1],
+                            "_pivot": [0.5, 0.5], "_sizeDelta": [0, 0]},
+              "components": [{"type": "Canvas", "id": "MainCanvas", "_renderMode": "ScreenSpaceCamera",
+                              "_worldCamera": {"ref": "UICamera"}, "_planeDistance": 10},
+                             {"type": "CanvasScaler", "_uiScaleMode": "ScaleWithScreenSize",
+                              "_referenceResolution": [1080, 1920], "_matchWidthOrHeight": 0}]}
+    return {"name": "ScreenFacade",
+            "components": [{"type": "ScreenFacade", "_uguiMainCanvas": {"ref": "MainCanvas"},
+                            "_uguiUICamera": {"ref": "UICamera"}},
+                           # The game reaches its screens through this.
+                           {"type": "GameScreenService"},
+                           {"type": "EventSystem"}, {"type": "PointerInputModule"}],
+            "children": [camera, canvas]}
+
+
 def main_scene():
     jobs = [
         {"name": "SessionFacade", "components": [{"type": "SessionFacade"}]},
@@ -91,9 +122,18 @@ def main_scene():
             {"type": "FirstLaunchChecker", "id": "FirstLaunch"},
             {"type": "InitialisationProxy", "_targetScript": {"ref": "FirstLaunch"}}]},
         {"name": "SoundFacade", "template": "templates/services/SoundFacade.json"},
+        screen_layer(),
+        {"name": "ScreenLoader", "components": [
+            {"type": "ScreenLoader", "id": "ScreenLoader",
+             "screensToLoad": [{"screenBase": {"asset": "templates/screens/%s.json" % s}} for s in SCREENS]}]},
+        {"name": "GemController", "components": [{"type": "GemController"}]},
+        # Start-up and every reload show the loading screen until the game's front end is up.
+        {"name": "ScreenFlowInit", "components": [
+            {"type": "ScreenFlowInit", "_screenName": "ScreenLoading", "_initDepends": [{"ref": "ScreenLoader"}]}]},
     ]
     return {"objects": [
         {"name": "RunFromMain", "components": [{"type": "RunFromMain"}]},
+        {"name": "BackButtonHandler", "components": [{"type": "BackButtonHandler"}]},
         {"name": "InitialisationFacade",
          "components": [{"type": "InitialisationFacade"},
                         # Stands in for the scene loader until the game has one.
