@@ -87,14 +87,20 @@ void ScreenGame::OnInitialise() {
     }
 }
 
+// The player's events are class-wide: a destroyed screen must not stay behind on them, also
+// one destroyed before its object was ever active (and so without a destruction step).
+ScreenGame::~ScreenGame() { StopListening(); }
+
 void ScreenGame::OnDestroy() {
-    // The player's events are class-wide: a destroyed screen must not stay behind on them.
-    if (_listening) {
-        Player::_OnAddOrRemovePoint.Remove(this, &ScreenGame::UpdateProgressBar);
-        Player::_OnEvolve.Remove(this, &ScreenGame::OnEvolve);
-        _listening = false;
-    }
+    StopListening();
     ScreenBase<ScreenGame>::OnDestroy();
+}
+
+void ScreenGame::StopListening() {
+    if (!_listening) return;
+    Player::_OnAddOrRemovePoint.Remove(this, &ScreenGame::UpdateProgressBar);
+    Player::_OnEvolve.Remove(this, &ScreenGame::OnEvolve);
+    _listening = false;
 }
 
 void ScreenGame::OnShowScreen() {
@@ -165,10 +171,18 @@ void ScreenPowerUp::OnRegisterScreen() {
     }
 }
 
+// Registered while still inactive, so the destruction step may never run: the destructor
+// makes sure no tap reaches a dead screen.
+ScreenPowerUp::~ScreenPowerUp() { StopListening(); }
+
 void ScreenPowerUp::OnDestroy() {
+    StopListening();
+    ScreenBase<ScreenPowerUp>::OnDestroy();
+}
+
+void ScreenPowerUp::StopListening() {
     if (_listening) GameController::_OnPowerTap.Remove(this, &ScreenPowerUp::OnPowerTap);
     _listening = false;
-    ScreenBase<ScreenPowerUp>::OnDestroy();
 }
 
 void ScreenPowerUp::OnShowScreen() {

@@ -35,6 +35,7 @@ class ScreenGame : public ScreenBase<ScreenGame> {
 public:
     static constexpr const char* DEBUG_LOG_PREFIX = "[ScreenGame] ";
 
+    ~ScreenGame() override;
     void OnInitialise() override;
     void OnShowScreen() override;
     void OnExitScreen() override;
@@ -56,6 +57,7 @@ public:
     platform::Ref<platform::SceneObject> _max;
 
 private:
+    void StopListening();
     void UpdateProgressBar();
     void OnEvolve(std::int32_t vehicleIndex);
     platform::Vector3 GetCanvasPosition(const platform::Vector3& worldPosition) const;
@@ -73,6 +75,7 @@ public:
     static constexpr float ARROW_Y_POS = 215;
     static constexpr float ARROW_MOVE_SPEED = 500;
 
+    ~ScreenPowerUp() override;
     void OnRegisterScreen() override;
     void OnShowScreen() override;
     void OnUpdate() override;
@@ -84,6 +87,7 @@ public:
     platform::Ref<platform::Animation> _animation;
 
 private:
+    void StopListening();
     void OnPowerTap();
 
     bool _listening = false;
