@@ -77,21 +77,7 @@ protected:
         autoplay._OnRunFinished.Add([this](const Autoplay::RunResult& r) { results.push_back(r); });
     }
 
-    // The main scene's start-up jobs (screens, wallet, sound) run, then it loads the game;
-    // once they live, the game scene alone is loaded again (as a replay does).
-    static void LoadGame() {
-        if (Facades<ScreenFacade>::Instance()) {
-            ASSERT_NE(SceneManager::LoadSceneImmediate(GameController::GAME_SCENE), nullptr);
-            ASSERT_NE(GameController::_pInstance(), nullptr);
-            return;
-        }
-        // As the runner starts a session: internet time first (offline here), then the main scene.
-        InternetTime::OverrideTimeServerUrl(std::string());
-        SceneObject::Create("InternetTime")->AddComponent<InternetTime>();
-        ASSERT_NE(SceneManager::LoadSceneImmediate("Main"), nullptr);
-        for (int i = 0; i < 30 && !GameController::_pInstance(); ++i) Frames(1);
-        ASSERT_NE(GameController::_pInstance(), nullptr) << "the game scene was not loaded";
-    }
+    static void LoadGame() { ASSERT_NO_FATAL_FAILURE(gametest::StartFromMain()); }
     static GameController* Controller() { return GameController::_pInstance(); }
 
     // Frames (the player first in each, as the runner has it) until `done` or `seconds`.

@@ -19,6 +19,9 @@
 
 #include "framework/savedata/save_data_facade.h"
 #include "framework/screens/screen_base.h"
+#include "framework/screens/screen_facade.h"
+#include "framework/startup/facades.h"
+#include "framework/time/internet_time.h"
 #include "game/game_controller.h"
 #include "game/game_services.h"
 #include "game/haptic_manager.h"
@@ -58,6 +61,23 @@ inline bool UseShippedAssets() {
 }
 
 using GameServices::GameScreen;
+
+// The main scene's start-up jobs (screens, wallet, sound) run, then it loads the game;
+// once they live, the game scene alone is loaded again (as a replay does). Uses the assets
+// in place (UseShippedAssets); reset InternetTime's server override after the test.
+inline void StartFromMain() {
+    if (Facades<ScreenFacade>::Instance()) {
+        ASSERT_NE(platform::SceneManager::LoadSceneImmediate(GameController::GAME_SCENE), nullptr);
+        ASSERT_NE(GameController::_pInstance(), nullptr);
+        return;
+    }
+    // As the runner starts a session: internet time first (offline here), then the main scene.
+    InternetTime::OverrideTimeServerUrl(std::string());
+    platform::SceneObject::Create("InternetTime")->AddComponent<InternetTime>();
+    ASSERT_NE(platform::SceneManager::LoadSceneImmediate("Main"), nullptr);
+    for (int i = 0; i < 30 && !GameController::_pInstance(); ++i) platform::Engine::StepFrames(1, 1.0 / 60.0);
+    ASSERT_NE(GameController::_pInstance(), nullptr) << "the game scene was not loaded";
+}
 
 // The on-screen rectangle (pixels from the bottom left) of the first button of a screen;
 // empty without one.
