@@ -20,6 +20,7 @@
 #include "game/autoplay/autoplay.h"
 #include "game/game_controller.h"
 #include "game/gem_controller.h"
+#include "game/screens/game_screens.h"
 #include "platform/app/app_events.h"
 #include "platform/app/screen.h"
 #include "platform/audio/audio_device.h"
@@ -71,7 +72,7 @@ std::string Usage() {
            "  --screenshot FILE     write a PNG of the frame at --at SECONDS\n"
            "  --at SECONDS          simulated time of the screenshot\n"
            "  --window WxH          window size (default 540x960)\n"
-           "  --stats               measure frame times and heap allocations per frame\n"
+           "  --stats               measure frame times, heap allocations per frame and the time to the front end\n"
            "  --safe-area TOP,BOTTOM  pixels of the screen kept free at the top and bottom (try a notch)\n"
            "  --debug-gui           show the developer overlays (screen flows and their histories)\n"
            "  --record-audio FILE   write everything the mixer plays to a WAV file (no speaker output)\n"
@@ -226,6 +227,10 @@ bool LoadProject(const std::filesystem::path& file, nlohmann::json& project, std
 int Run(const RunnerOptions& options, const std::string& executableDir) {
     namespace fs = std::filesystem;
     using namespace platform;
+    // Cold start is measured from here (the process has only parsed its options) to the
+    // first frame that draws the front end.
+    const auto runStart = std::chrono::steady_clock::now();
+    double frontEndMs = -1;
     const fs::path assets = options.assetsDir.empty() ? fs::path(executableDir) / "assets" : fs::path(options.assetsDir);
     nlohmann::json project;
     std::string error;
@@ -383,8 +388,11 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
             recording.Append(mixBuffer.data(), mixFrames);
         }
         if (options.stats) {
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const auto now = std::chrono::steady_clock::now();
+            const double ms = std::chrono::duration<double, std::milli>(now - start).count();
             samples.push_back({ms, AllocStats::Count() - allocsBefore});
+            if (frontEndMs < 0 && ScreenFrontEnd::_pInstance() && ScreenFrontEnd::_pInstance()->_pIsVisible())
+                frontEndMs = std::chrono::duration<double, std::milli>(now - runStart).count();
         }
         simulated += dt;
     }
@@ -428,9 +436,9 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
         // p99 and max show the event frames (a pickup, a wall, a swap) that the median hides.
         const double allocsMax = allocs.empty() ? 0 : *std::max_element(allocs.begin(), allocs.end());
         std::printf(" frame_ms_p50=%.3f frame_ms_p99=%.3f allocs_per_frame_p50=%.0f allocs_per_frame_p99=%.0f"
-                    " allocs_per_frame_max=%.0f",
+                    " allocs_per_frame_max=%.0f front_end_ms=%.0f",
                     Percentile(ms, 0.5), Percentile(ms, 0.99), Percentile(allocs, 0.5), Percentile(allocs, 0.99),
-                    allocsMax);
+                    allocsMax, frontEndMs);
     }
     std::printf("\n");
     return status;

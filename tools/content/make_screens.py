@@ -517,8 +517,8 @@ def game_win():
     title = shadowed_label("Title", "LEVEL COMPLETE!", 104, [1.0, 0.86, 0.25, 1],
                            rect((0.5, 1), (0, -330), (1060, 150)), None, offset=(6, -9))
     reward = node("Reward", rect((0.5, 0.5), (0, 170), (1000, 420)), [], [
-        node("RewardGem", rect((0.5, 0.5), (-250, 0), (260, 260)), [image("sprites/gem.png")]),
-        node("Points", rect((0.5, 0.5), (110, 0), (560, 320)), [], [
+        node("RewardGem", rect((0.5, 0.5), (-300, 0), (240, 240)), [image("sprites/gem.png")]),
+        node("Points", rect((0.5, 0.5), (130, 0), (600, 320)), [], [
             node("PointsShadow", dict(STRETCH, _anchoredPosition=[10, -14]), [text("+0", 240, SHADOW)]),
             node("PointsText", dict(STRETCH), [text("+0", 240, WHITE, cid=n + "Points")])]),
     ])
