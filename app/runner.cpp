@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -61,27 +62,40 @@ bool ParseDouble(const std::string& text, double& out) {
 
 std::string Usage() {
     return "usage: evolve [options]\n"
-           "  --headless            no window (offscreen rendering when an image is wanted)\n"
-           "  --autoplay[=reckless] a built-in player plays; reckless drives straight ahead\n"
-           "  --runs N              play N runs, then exit\n"
+           "Plays Evolve in a window. Click or touch = tap, drag sideways = steer, Escape = back (the phone's\n"
+           "back key); close the window or press Ctrl+C to quit.\n"
+           "\n"
+           "  --headless            no window (offscreen rendering when a screenshot is wanted)\n"
+           "  --autoplay[=MODE]     a built-in player plays. MODE: good (the default) steers for the good\n"
+           "                        pickups and round the bad ones; reckless drives straight ahead\n"
+           "  --runs N              stop after N runs. Without it a window plays until it is closed,\n"
+           "                        --autoplay without a window plays one run, and a headless run\n"
+           "                        without --autoplay (nobody plays) stops after a second\n"
            "  --frames N            stop after N frames\n"
-           "  --seed N              seed of the random source\n"
+           "  --seed N              seed of the random source (default 1)\n"
            "  --fixed-dt S          fixed frame time in seconds (deterministic runs)\n"
-           "  --data-dir DIR        where saved data lives\n"
-           "  --assets DIR          another assets folder\n"
-           "  --screenshot FILE     write a PNG of the frame at --at SECONDS\n"
-           "  --at SECONDS          simulated time of the screenshot\n"
+           "  --data-dir DIR        where saved data lives (default " +
+           platform::Files::DefaultPersistentDataPath() +
+           ")\n"
+           "  --assets DIR          another assets folder (default assets/ beside the program)\n"
+           "  --screenshot FILE     write a PNG of the frame at --at SECONDS (default 0), then stop\n"
+           "                        unless --runs asks for more\n"
+           "  --at SECONDS          simulated time of the screenshot; only with --screenshot\n"
            "  --window WxH          window size (default 540x960)\n"
            "  --stats               measure frame times, heap allocations per frame and the time to the front end\n"
            "  --safe-area TOP,BOTTOM  pixels of the screen kept free at the top and bottom (try a notch)\n"
            "  --debug-gui           show the developer overlays (screen flows and their histories)\n"
            "  --record-audio FILE   write everything the mixer plays to a WAV file (no speaker output)\n"
            "  --time-server URL|off where internet time comes from; off uses the device clock\n"
-           "                        (default: the built-in server with a window, off when headless)\n";
+           "                        (default: the built-in server with a window, off when headless)\n"
+           "  -h, --help            this text\n"
+           "\n"
+           "Exit status: 0 done, 1 failed (one line on stderr says why), 2 bad arguments.\n";
 }
 
 std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     RunnerOptions o;
+    bool atGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::string value;
@@ -148,8 +162,12 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
                         (arg == "--fixed-dt" ? std::string(" in (0, 1]") : std::string(" >= 0")) + ", got '" + v + "'";
                 return std::nullopt;
             }
-            if (arg == "--fixed-dt") o.fixedDt = d;
-            else o.screenshotAt = d;
+            if (arg == "--fixed-dt") {
+                o.fixedDt = d;
+            } else {
+                o.screenshotAt = d;
+                atGiven = true;
+            }
         } else if (arg == "--data-dir" || arg == "--assets" || arg == "--screenshot" || arg == "--record-audio") {
             if (!next(v)) return std::nullopt;
             if (v.empty()) {
@@ -182,6 +200,10 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
             error = "unknown option '" + args[i] + "'";
             return std::nullopt;
         }
+    }
+    if (atGiven && o.screenshotFile.empty()) {
+        error = "option --at goes with --screenshot FILE";
+        return std::nullopt;
     }
     return o;
 }
@@ -222,6 +244,139 @@ bool LoadProject(const std::filesystem::path& file, nlohmann::json& project, std
     return true;
 }
 
+// Runs `step` with the log's echo off; returns the first error (else warning) it logged,
+// so that the runner can say in one line of its own what went wrong.
+template <class Step>
+std::string Quietly(Step&& step) {
+    using namespace platform;
+    LogCapture capture;
+    Log::SetEcho(false, false);
+    step();
+    Log::SetEcho(true, false);
+    std::string warning;
+    for (const auto& e : capture.Entries()) {
+        if (e.type == LogType::Error || e.type == LogType::Exception) return e.message;
+        if (e.type == LogType::Warning && warning.empty()) warning = e.message;
+    }
+    return warning;
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "evolve: error: %s\n", message.c_str());
+    return 1;
+}
+
+// The data folder must hold the session's progress: made when missing and written to once,
+// before anything is played, so that a session never ends claiming progress it could not keep.
+bool PrepareDataFolder(const std::string& folder, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) {
+        error = "cannot create the data folder '" + folder + "': " +
+                (ec ? ec.message() : std::string("a file of that name is in the way"));
+        return false;
+    }
+    const fs::path probe = fs::path(folder) / ".evolve-write-check";
+    std::FILE* f = std::fopen(probe.c_str(), "wb");
+    if (!f) {
+        error = "cannot write in the data folder '" + folder + "': " + std::strerror(errno);
+        return false;
+    }
+    std::fclose(f);
+    fs::remove(probe, ec);
+    return true;
+}
+
+// A screenshot that cannot be written is known before the session is played for it. The
+// file is opened for appending, so an existing picture stays as it is until it is replaced.
+bool CheckScreenshotPath(const std::string& path, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const bool existed = fs::exists(path, ec);
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f) {
+        error = "cannot write the screenshot '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    std::fclose(f);
+    if (!existed) fs::remove(path, ec);
+    return true;
+}
+
+bool DisplayNamed() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
+
+// With a speaker the device mixes on its own; headless runs mix into a scratch buffer as the
+// frames advance, so that sounds end on time. Without a sound card the loopback device keeps
+// that timing too, and one line says that sound is off. True when the loopback device is used.
+bool OpenSound(bool wantSpeaker) {
+    using platform::audio::AudioDevice;
+    using platform::audio::DeviceMode;
+    if (wantSpeaker) {
+        bool opened = false;
+        Quietly([&] { opened = AudioDevice::Instance().Open(DeviceMode::Default); });
+        if (opened) return false;
+        std::printf("no sound device: sound is off (mixed to the loopback device, which nobody hears)\n");
+    }
+    bool opened = false;
+    const std::string why = Quietly([&] { opened = AudioDevice::Instance().Open(DeviceMode::Loopback); });
+    if (!opened) std::printf("sound is off: %s\n", why.c_str());
+    return true;
+}
+
+struct WindowChoice {
+    platform::Window* window = nullptr;
+    bool headless = true;
+    std::string error;  // set when the session cannot go on
+};
+
+platform::Window* OpenWindow(const RunnerOptions& options, bool headless, std::string& why) {
+    platform::WindowSettings settings;
+    settings.width = options.windowWidth;
+    settings.height = options.windowHeight;
+    settings.headless = headless;
+    settings.vsync = options.fixedDt <= 0;
+    platform::Window* window = nullptr;
+    why = Quietly([&] { window = platform::Window::Open(settings); });
+    return window;
+}
+
+// A window at a display; an offscreen one when a headless run wants a picture. A display
+// that cannot be reached never leaves a window-less session waiting for a player: the
+// built-in player goes on headless, anyone else is told and the runner stops.
+WindowChoice ChooseWindow(const RunnerOptions& options, bool playing) {
+    WindowChoice choice;
+    const bool hasDisplay = DisplayNamed();
+    choice.headless = options.headless || !hasDisplay;
+    if (!options.headless && !hasDisplay) std::printf("no display: running headless\n");
+    std::string why;
+    if (!choice.headless) {
+        choice.window = OpenWindow(options, false, why);
+        if (choice.window) return choice;
+        if (!playing) {
+            choice.error = why + "; to play without a window, use --headless --autoplay";
+            return choice;
+        }
+        std::printf("%s; playing headless\n", why.c_str());
+        choice.headless = true;
+    }
+    if (!options.screenshotFile.empty()) {
+        choice.window = OpenWindow(options, true, why);
+        if (!choice.window) choice.error = "no window to take the screenshot in: " + why;
+        // Only the frame of the picture is drawn: the simulation does not depend on drawing.
+        else platform::Window::drawEveryFrame(false);
+    }
+    return choice;
+}
+
+// The picture asked for with --screenshot and --at.
+struct ScreenshotPlan {
+    bool wanted = false;
+    bool queued = false;
+    bool taken = false;
+    bool written = false;
+};
+
 }  // namespace
 
 int Run(const RunnerOptions& options, const std::string& executableDir) {
@@ -234,15 +389,15 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     const fs::path assets = options.assetsDir.empty() ? fs::path(executableDir) / "assets" : fs::path(options.assetsDir);
     nlohmann::json project;
     std::string error;
-    if (!LoadProject(assets / "project.json", project, error)) {
-        std::fprintf(stderr, "evolve: error: %s\n", error.c_str());
-        return 1;
-    }
+    if (!LoadProject(assets / "project.json", project, error)) return Fail(error);
     Assets::SetRoot(assets.string());
     if (!options.dataDir.empty()) {
         Files::SetPersistentDataPath(options.dataDir);
         PreferenceStore::SetInstancePath("");  // the store moves with the data folder
     }
+    const std::string dataFolder = options.dataDir.empty() ? Files::DefaultPersistentDataPath() : options.dataDir;
+    if (!PrepareDataFolder(dataFolder, error)) return Fail(error);
+    if (!options.screenshotFile.empty() && !CheckScreenshotPath(options.screenshotFile, error)) return Fail(error);
     Random::InitState(options.seed);
     Screen::SetSafeAreaInsets(static_cast<float>(options.safeAreaTop), static_cast<float>(options.safeAreaBottom));
     ScreenFacade::_pIsDebugRenderEnabled(options.debugGui);
@@ -251,34 +406,35 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     // Progress lines are the runner's own; the log keeps warnings and errors on stderr.
     Log::SetEcho(true, false);
 
-    // With a speaker the device mixes on its own; headless runs mix into a scratch buffer
-    // as the frames advance, so that sounds end on time.
-    // Without a speaker (no sound card) the loopback device keeps sound timing right too.
-    // A recording takes what the loopback device mixes, so it never goes to a speaker.
-    bool loopbackAudio = options.headless || !options.recordAudioFile.empty() ||
-                         !(std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
-    if (loopbackAudio || !audio::AudioDevice::Instance().Open(audio::DeviceMode::Default)) {
-        loopbackAudio = true;
-        audio::AudioDevice::Instance().Open(audio::DeviceMode::Loopback);
+    const Autoplay::EMode mode = options.autoplay == AutoplayMode::Good       ? Autoplay::EMode::GOOD
+                                 : options.autoplay == AutoplayMode::Reckless ? Autoplay::EMode::RECKLESS
+                                                                              : Autoplay::EMode::WATCH;
+    const bool playing = mode != Autoplay::EMode::WATCH;
+    const WindowChoice windowChoice = ChooseWindow(options, playing);
+    if (!windowChoice.error.empty()) {
+        Window::Close();
+        return Fail(windowChoice.error);
     }
+    Window* window = windowChoice.window;
+    const bool headless = windowChoice.headless;
+    // A recording takes what the loopback device mixes, so it never goes to a speaker.
+    const bool loopbackAudio = OpenSound(!headless && options.recordAudioFile.empty());
     std::vector<float> mixBuffer;
     audio::WavWriter recording;
     if (!options.recordAudioFile.empty()) {
         if (!audio::AudioDevice::Instance().isOpen()) {
-            std::fprintf(stderr, "evolve: error: cannot record audio: no audio device could be opened\n");
-            return 1;
+            Window::Close();
+            return Fail("cannot record audio: no audio device could be opened");
         }
         if (!recording.Open(options.recordAudioFile, audio::AudioDevice::kChannels,
                             audio::AudioDevice::Instance().frequency(), error)) {
-            std::fprintf(stderr, "evolve: error: cannot record audio: %s\n", error.c_str());
-            return 1;
+            Window::Close();
+            audio::AudioDevice::Instance().Close();
+            return Fail("cannot record audio: " + error);
         }
     }
 
     // The player exists before the scene, so that it hears the first state of the first run.
-    const Autoplay::EMode mode = options.autoplay == AutoplayMode::Good       ? Autoplay::EMode::GOOD
-                                 : options.autoplay == AutoplayMode::Reckless ? Autoplay::EMode::RECKLESS
-                                                                              : Autoplay::EMode::WATCH;
     Autoplay autoplay(mode);
     autoplay._OnStateChange.Add([](const Autoplay::StateChange& change) {
         std::printf("level=%d state=%s taps=%d vehicle=%d\n", change._level, EnumName(change._state).c_str(),
@@ -295,8 +451,7 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     // the answer either way (the fall-back clock is the device's until it arrives).
     InternetTime::OverrideTimeServerUrl(
         options.timeServer ? *options.timeServer
-                           : (options.headless || !(std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
-                                  ? std::string() : std::string(InternetTime::DEFAULT_TIME_SERVER_URL)));
+                           : (headless ? std::string() : std::string(InternetTime::DEFAULT_TIME_SERVER_URL)));
     SceneObject::Create("InternetTime")->AddComponent<InternetTime>();
 
     const std::string mainScene = project["mainScene"].get<std::string>();
@@ -314,47 +469,42 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
                     why = e.message;
                     break;
                 }
-            std::fprintf(stderr, "evolve: error: cannot start: %s\n", why.c_str());
             Engine::Reset();
-            return 1;
+            Window::Close();
+            audio::AudioDevice::Instance().Close();
+            return Fail("cannot start: " + why);
         }
         for (const auto& e : capture.Entries())
             if (e.type != LogType::Log) std::fprintf(stderr, "[%s] %s\n", LogTypeName(e.type), e.message.c_str());
     }
 
-    // A window with a display; an offscreen one when a headless run wants a picture.
-    const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    const bool headless = options.headless || !hasDisplay;
-    if (!options.headless && !hasDisplay) std::printf("no display: running headless\n");
-    Window* window = nullptr;
-    if (!headless || !options.screenshotFile.empty()) {
-        WindowSettings settings;
-        settings.width = options.windowWidth;
-        settings.height = options.windowHeight;
-        settings.headless = headless;
-        settings.vsync = options.fixedDt <= 0;
-        window = Window::Open(settings);
-        if (!window) std::printf("no window could be opened: running without rendering\n");
-    }
-
     // With the built-in player a session lasts until it has finished --runs runs; a window
     // without --runs stays open until it is closed. A headless run without the player has
-    // nobody to play, so it only shows that the game starts: a short stretch of frames.
+    // nobody to play, so it only shows that the game starts: a short stretch of frames (or
+    // as far as the screenshot asks).
     const bool interactive = window && !headless && options.runs == 0 && options.frames == 0;
-    const bool playing = mode != Autoplay::EMode::WATCH;
     const int runs = options.runs > 0 ? options.runs : (playing && !interactive ? 1 : 0);
     const double nominalDt = options.fixedDt > 0 ? options.fixedDt : 1.0 / 60.0;
     // Every run ends by itself within its give-up time, plus the front end and the result.
     const Autoplay::Settings settings;
     const double runBound = settings._stuckSeconds + settings._frontEndPause + settings._resultPause + 30.0;
+    ScreenshotPlan shot;
+    shot.wanted = !options.screenshotFile.empty();
     std::int64_t totalFrames = std::numeric_limits<std::int64_t>::max();
-    if (options.frames > 0) totalFrames = options.frames;
-    else if (!interactive && playing) totalFrames = static_cast<std::int64_t>(runs * runBound / nominalDt) + 1;
-    else if (!interactive && headless) totalFrames = std::max(runs, 1) * 60;
+    if (options.frames > 0) {
+        totalFrames = options.frames;
+    } else if (!interactive && playing) {
+        totalFrames = static_cast<std::int64_t>(runs * runBound / nominalDt) + 1;
+    } else if (!interactive && headless) {
+        totalFrames = std::max(runs, 1) * 60;
+        if (shot.wanted)
+            totalFrames = std::max(totalFrames, static_cast<std::int64_t>(options.screenshotAt / nominalDt) + 2);
+    }
     if (headless && !playing && options.frames == 0)
         std::printf("nobody plays a headless run without --autoplay: stopping after %lld frames\n",
                     static_cast<long long>(totalFrames));
-    bool screenshotTaken = options.screenshotFile.empty();
+    // A picture ends the session unless more runs were asked for (or a person plays on).
+    const bool stopAtShot = shot.wanted && options.runs == 0 && !interactive;
     auto lastFrame = std::chrono::steady_clock::now();
 
     std::vector<FrameSample> samples;
@@ -363,6 +513,7 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     std::int64_t frames = 0;
     for (; frames < totalFrames && !Engine::quitRequested(); ++frames) {
         if (runs > 0 && autoplay._pRunsFinished() >= runs) break;
+        if (stopAtShot && shot.taken) break;
         const auto start = std::chrono::steady_clock::now();
         // Headless runs simulate 60 frames a second as fast as they can; a window runs on
         // the clock.
@@ -371,9 +522,12 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
                                               : std::clamp(std::chrono::duration<double>(start - lastFrame).count(),
                                                            1.0 / 240.0, 0.1);
         lastFrame = start;
-        if (!screenshotTaken && simulated + dt >= options.screenshotAt) {
-            Screenshot::CaptureNextFrame(options.screenshotFile);
-            screenshotTaken = true;
+        if (shot.wanted && !shot.queued && window && simulated + dt >= options.screenshotAt) {
+            Screenshot::CaptureNextFrame(options.screenshotFile, [&shot](bool written) {
+                shot.taken = true;
+                shot.written = written;
+            });
+            shot.queued = true;
         }
         const std::uint64_t allocsBefore = AllocStats::Count();
         // The last run of the session ends on its result: a loss is not replayed (a win's
@@ -396,10 +550,6 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
         }
         simulated += dt;
     }
-    if (!screenshotTaken && window) {
-        Screenshot::Capture(options.screenshotFile);
-        screenshotTaken = true;
-    }
     int status = 0;
     if (recording.isOpen()) {
         const double seconds = static_cast<double>(recording.framesWritten()) /
@@ -415,12 +565,12 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     // The level the next session starts on and the wallet it opens with, as saved.
     const int savedLevel = QuarroEngine::SaveData::SaveDataFacade::GetInt(GameController::LEVEL_SAVE_KEY, 0) + 1;
     const int savedGems = QuarroEngine::SaveData::SaveDataFacade::GetInt(GemController::SAVE_KEY, 0);
+    const bool progressKept = !PreferenceStore::Instance().HasUnsavedChanges();
     Engine::Reset();
     Gui::Shutdown();
     Window::Close();
     audio::AudioDevice::Instance().Close();
-    if (!options.screenshotFile.empty() && window)
-        std::printf("screenshot %s\n", options.screenshotFile.c_str());
+    if (shot.written) std::printf("screenshot %s\n", options.screenshotFile.c_str());
 
     std::printf("runs=%d wins=%d losses=%d level=%d gems=%lld frames=%lld sim_s=%.1f", autoplay._pRunsFinished(),
                 autoplay._pWins(), autoplay._pLosses(), savedLevel, static_cast<long long>(savedGems),
@@ -441,6 +591,16 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
                     allocsMax, frontEndMs);
     }
     std::printf("\n");
+    if (!progressKept) return Fail("the progress of this session could not be saved in '" + dataFolder + "'");
+    if (shot.wanted && !shot.taken) {
+        char at[64];
+        std::snprintf(at, sizeof at, "%g", options.screenshotAt);
+        char end[64];
+        std::snprintf(end, sizeof end, "%.1f", simulated);
+        return Fail(std::string("--at ") + at + " is past the end of the session (" + end +
+                    " s simulated): no screenshot written");
+    }
+    if (shot.wanted && !shot.written) return Fail("the screenshot '" + options.screenshotFile + "' could not be written");
     return status;
 }
 

@@ -18,9 +18,6 @@
 EVOLVE_REGISTER_COMPONENT(Vehicle);
 
 namespace {
-// Below this body speed the ramp flames go out: they belong to a vehicle that is
-// actually being thrown up the ramp.
-constexpr float MIN_SPEED_FOR_RAMP_PFXS = 100;
 // The solid box sits just inside the trigger, so the trigger always touches first.
 constexpr float SOLID_BOX_SCALE = 0.95f;
 // Fill of the power gauge at which each ramp effect tier lights, lowest first.
@@ -30,6 +27,7 @@ constexpr std::size_t NUM_TIERS = 4;
 
 void Vehicle::Describe(platform::TypeBuilder<Vehicle>& t) {
     t.Field("_scale", &Vehicle::_scale).Field("_wheels", &Vehicle::_wheels).Field("_rampPfxs", &Vehicle::_rampPfxs);
+    t.Field("_minSpeedForRampPfxs", &Vehicle::_minSpeedForRampPfxs);
 }
 
 float Vehicle::GetScale(float step) const { return platform::Mathf::Lerp(_scale.x, _scale.y, step); }
@@ -104,7 +102,7 @@ void Vehicle::OnUpdate() {
     }
 
     platform::Rigidbody* body = player ? player->_pBody() : nullptr;
-    if (body && body->speed() < MIN_SPEED_FOR_RAMP_PFXS) RemoveAllPfxs();
+    if (body && body->speed() < _minSpeedForRampPfxs) RemoveAllPfxs();
 }
 
 void Vehicle::OnPowerTap() {

@@ -41,6 +41,10 @@ public:
     platform::Vector2 _scale{1, 1.5f};
     std::vector<platform::Ref<platform::Transform>> _wheels = std::vector<platform::Ref<platform::Transform>>(4);
     std::vector<platform::Ref<platform::SceneObject>> _rampPfxs;
+    // Below this body speed the ramp flames go out: they belong to a vehicle that is being
+    // thrown up the ramp or through the air, not to one that has come to rest. The speed a
+    // ramp gives depends on the world's scale and the ramp's tuning, so the content sets it.
+    float _minSpeedForRampPfxs = 100;
     std::vector<platform::Ref<platform::BendDeformer>> _bends;
 
 private:

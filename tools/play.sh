@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game (release) and plays it. Without a
-# display it plays itself headless. Extra arguments go to the game.
+# display it plays itself headless; a display that does not answer (a stale
+# DISPLAY) makes the game say so and stop. Extra arguments go to the game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh

@@ -5,8 +5,16 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#if defined(__linux__) && !defined(__ANDROID__) && __has_include(<dlfcn.h>)
+#include <dlfcn.h>
+#define EVOLVE_QUIET_ALSA 1
+#endif
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_listener.h"
@@ -21,6 +29,51 @@ namespace {
 bool g_deviceAlive = false;
 
 constexpr int kMaxVoices = 256;
+
+// OpenAL Soft writes its own errors to stderr ("AL lib: (EE) ..."), and so does ALSA, nine
+// lines of them on a machine without a sound card. The device reports a failure to open
+// in one warning of its own, so both are kept out of the terminal: OpenAL Soft through its
+// log level (read once, at its first call; a level the user set is kept), ALSA through
+// its error handler while the device opens, which passes ALSA's lines to the log as
+// information instead.
+void QuietOpenAlLog() { setenv("ALSOFT_LOGLEVEL", "0", 0); }
+
+#ifdef EVOLVE_QUIET_ALSA
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+using SetAlsaErrorHandler = int (*)(AlsaErrorHandler handler);
+
+extern "C" void AlsaToLog(const char* /*file*/, int /*line*/, const char* function, int /*err*/, const char* fmt, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    Log::Info(std::string("AudioDevice: ALSA: ") + (function ? function : "") + ": " + text);
+}
+
+// OpenAL Soft loads ALSA itself; loading it here first hands both the same library, whose
+// handler is then ours while the device opens.
+class QuietAlsa {
+public:
+    QuietAlsa() {
+        _library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (_library) _set = reinterpret_cast<SetAlsaErrorHandler>(dlsym(_library, "snd_lib_error_set_handler"));
+        if (_set) _set(&AlsaToLog);
+    }
+    ~QuietAlsa() {
+        if (_set) _set(nullptr);  // ALSA's own handler again
+        if (_library) dlclose(_library);
+    }
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+private:
+    void* _library = nullptr;
+    SetAlsaErrorHandler _set = nullptr;
+};
+#else
+struct QuietAlsa {};
+#endif
 
 ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* Ctx(void* p) { return static_cast<ALCcontext*>(p); }
@@ -51,6 +104,7 @@ AudioDevice::~AudioDevice() {
 bool AudioDevice::Open(DeviceMode mode, const DeviceSettings& settings) {
     Close();
     if (mode == DeviceMode::None) return true;
+    QuietOpenAlLog();
     if (OpenDevice(mode, settings)) return true;
     Close();
     return false;
@@ -90,7 +144,10 @@ bool AudioDevice::OpenDevice(DeviceMode mode, const DeviceSettings& settings) {
             return false;
         }
     } else {
-        device = alcOpenDevice(settings.deviceName.empty() ? nullptr : settings.deviceName.c_str());
+        {
+            QuietAlsa quiet;
+            device = alcOpenDevice(settings.deviceName.empty() ? nullptr : settings.deviceName.c_str());
+        }
         if (!device) {
             FailOpen(mode, "no output device");
             return false;

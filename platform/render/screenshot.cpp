@@ -3,6 +3,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -12,8 +13,12 @@
 namespace platform {
 
 namespace {
-std::vector<std::string>& Pending() {
-    static std::vector<std::string> list;
+struct PendingShot {
+    std::string path;
+    std::function<void(bool)> written;
+};
+std::vector<PendingShot>& Pending() {
+    static std::vector<PendingShot> list;
     return list;
 }
 }  // namespace
@@ -50,16 +55,23 @@ bool Screenshot::Capture(const std::string& path) {
     return true;
 }
 
-void Screenshot::CaptureNextFrame(const std::string& path) { Pending().push_back(path); }
+void Screenshot::CaptureNextFrame(const std::string& path, std::function<void(bool written)> written) {
+    Pending().push_back({path, std::move(written)});
+}
 
 namespace detail {
 void TakePendingScreenshots() {
     auto& pending = Pending();
     if (pending.empty()) return;
-    std::vector<std::string> paths;
-    paths.swap(pending);
-    for (const std::string& p : paths) Screenshot::Capture(p);
+    std::vector<PendingShot> shots;
+    shots.swap(pending);
+    for (const PendingShot& shot : shots) {
+        const bool ok = Screenshot::Capture(shot.path);
+        if (shot.written) shot.written(ok);
+    }
 }
+
+bool HasPendingScreenshots() { return !Pending().empty(); }
 }  // namespace detail
 
 }  // namespace platform

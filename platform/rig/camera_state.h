@@ -24,9 +24,17 @@ struct CameraState {
     Vector3 position;
     Quaternion rotation;
     LensSettings lens;
+    // The point a camera with a look-at target aims at (`hasAim`).
+    bool hasAim = false;
+    Vector3 aim;
 
-    // Position and lens mixed linearly, rotation along the shorter arc; t clamped to 0..1
-    // and the ends returned exactly, so a finished blend sits exactly on its target.
+    // Lens mixed linearly; t clamped to 0..1 and the ends returned exactly, so a finished
+    // blend sits exactly on its target. When both ends aim at a point, the camera swings
+    // round the moving mix of their aim points (about the vertical, its height mixed
+    // linearly) and keeps looking at it: a straight line between a camera in front of a
+    // vehicle and one behind it would pass the vehicle and turn the view away from it
+    // half-way. Otherwise the position is mixed linearly and the rotation along the
+    // shorter arc.
     static CameraState Lerp(const CameraState& a, const CameraState& b, float t);
 };
 

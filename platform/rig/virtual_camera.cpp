@@ -79,7 +79,8 @@ void VirtualCamera::UpdateRig(float dt) {
         position = snap ? desired : Vector3::LerpUnclamped(position, desired, DampFactor(dt, _followDamping));
     }
     if (aim) {
-        const Vector3 direction = aim->position() + _lookAtOffset - position;
+        _state.aim = aim->position() + _lookAtOffset;
+        const Vector3 direction = _state.aim - position;
         if (direction.sqrMagnitude() > 1e-12f) {
             // Looking straight up or down has no heading of its own: keep the current one.
             const Vector3 dir = direction.normalized();
@@ -92,6 +93,7 @@ void VirtualCamera::UpdateRig(float dt) {
     // Scripts (and the editor's eye) read the framed pose from the transform.
     if (follow || aim) own.SetPositionAndRotation(position, rotation);
 
+    _state.hasAim = aim != nullptr;
     _state.position = position;
     _state.rotation = rotation;
     _state.lens = _lens;

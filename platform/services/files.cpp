@@ -34,7 +34,7 @@ Folders& State() {
     return folders;
 }
 
-std::string DefaultPersistentDataPath() {
+std::string DefaultDataFolder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg != nullptr && xdg[0] == '/') return Files::Combine(xdg, "evolve");
     const char* home = std::getenv("HOME");
@@ -113,12 +113,14 @@ bool WriteAtomic(const std::string& path, const char* data, size_t size) {
 std::string Files::PersistentDataPath() {
     Folders& state = State();
     if (state.persistent.empty()) {
-        std::string path = state.persistentOverride.empty() ? DefaultPersistentDataPath() : state.persistentOverride;
+        std::string path = state.persistentOverride.empty() ? DefaultDataFolder() : state.persistentOverride;
         CreateDirectory(path);
         state.persistent = std::move(path);
     }
     return state.persistent;
 }
+
+std::string Files::DefaultPersistentDataPath() { return DefaultDataFolder(); }
 
 void Files::SetPersistentDataPath(std::string dir) {
     State().persistentOverride = std::move(dir);

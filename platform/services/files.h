@@ -19,6 +19,8 @@ public:
     // Folder for data kept between runs: $XDG_DATA_HOME/evolve, else $HOME/.local/share/evolve
     // (else ./evolve-data when neither is set). Created on first use.
     static std::string PersistentDataPath();
+    // The folder PersistentDataPath() uses without an override; not created.
+    static std::string DefaultPersistentDataPath();
     // Overrides the folder (the runner's --data-dir); an empty string restores the default.
     static void SetPersistentDataPath(std::string dir);
 

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
 #include "platform/render/gl.h"
@@ -35,10 +39,16 @@ void PollEvents() {
 }
 
 bool g_drawing = false;  // between drawing a frame and showing it
+bool g_drawEveryFrame = true;
+[[maybe_unused]] const bool g_drawResetHooked = [] {
+    Engine::resetting().Add([] { g_drawEveryFrame = true; });
+    return true;
+}();
 
 void RenderWindow() {
     Window* w = g_current;
     if (!w) return;
+    if (!g_drawEveryFrame && !detail::HasPendingScreenshots()) return;
     g_drawing = true;
     Graphics::RenderFrame();
     w->uiPass().Raise();
@@ -64,6 +74,42 @@ void PrepareFrameForReading() {
 }
 }  // namespace detail
 
+namespace {
+
+// SDL quietly falls back to its offscreen driver when no display answers: a window that
+// nobody sees, waiting for input that never comes. A visible window asks only for the
+// drivers that show one (on the desktop, those of the displays the environment names, so
+// that a stale DISPLAY does not also send SDL knocking on a Wayland socket that is not
+// there), and refuses a driver that shows nothing unless the environment asked for it.
+void AskForAVisibleDriver() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::string drivers;
+    if (const char* x = std::getenv("DISPLAY"); x && *x) drivers = "x11";
+    if (const char* wl = std::getenv("WAYLAND_DISPLAY"); wl && *wl) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (!drivers.empty()) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());  // an SDL_VIDEODRIVER in the environment still wins
+        return;
+    }
+#endif
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+}
+
+bool ShowsNothing(const char* driver) {
+    if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) return false;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return !(asked && std::strstr(asked, driver));
+}
+
+std::string DisplayName() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    if (x && *x) return std::string("DISPLAY=") + x;
+    if (wl && *wl) return std::string("WAYLAND_DISPLAY=") + wl;
+    return "any display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+}
+
+}  // namespace
+
 Window* Window::Open(const WindowSettings& settings) {
     if (settings.width < 1 || settings.height < 1 || settings.width > 16384 || settings.height > 16384) {
         Log::Error("Window size " + std::to_string(settings.width) + "x" + std::to_string(settings.height) +
@@ -79,8 +125,14 @@ Window* Window::Open(const WindowSettings& settings) {
         return g_current;
     }
     if (settings.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    else AskForAVisibleDriver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Log::Error(std::string("No video for the window: ") + SDL_GetError());
+        Log::Error("No window at " + DisplayName() + ": " + SDL_GetError());
+        return nullptr;
+    }
+    if (!settings.headless && ShowsNothing(SDL_GetCurrentVideoDriver())) {
+        Log::Error("No window at " + DisplayName() + ": no display answers there");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     // Hold the GL library for the whole run (SDL counts loads): closing and reopening the
@@ -178,6 +230,9 @@ Rect Window::safeArea() const {
 }
 
 bool Window::headless() const { return _impl->headless; }
+
+void Window::drawEveryFrame(bool value) { g_drawEveryFrame = value; }
+bool Window::drawEveryFrame() { return g_drawEveryFrame; }
 
 Event<const SDL_Event&>& Window::sdlEvents() { return _impl->events; }
 Event<>& Window::overlayPass() { return _impl->overlay; }

@@ -29,6 +29,8 @@ public:
     // Opens the window and its GL context, and joins the frame loop (events in the Input
     // phase, buffer swap at the end of the Render phase). Null, with an error logged,
     // when no window or context can be made.
+    // A window that is not headless needs a display: SDL's offscreen and dummy drivers
+    // are refused there unless SDL_VIDEODRIVER names them.
     static Window* Open(const WindowSettings& settings);
     static Window* Current();
     static void Close();
@@ -42,6 +44,13 @@ public:
     // bottom left; the whole screen on the desktop.
     Rect safeArea() const;
     bool headless() const;
+
+    // Whether every frame is drawn (the default). Off, a frame is drawn only when a
+    // screenshot waits for it: a headless run that wants one picture spends no time
+    // drawing the others. The simulation does not depend on drawing: trails, particles
+    // and animation all advance in the frame's update steps.
+    static void drawEveryFrame(bool value);
+    static bool drawEveryFrame();
 
     // Raised for every SDL event polled this frame.
     Event<const SDL_Event&>& sdlEvents();

@@ -3,6 +3,7 @@
 // the replay, with the real screens and their buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
+#include "platform/engine/random.h"
 #include "platform/engine/time.h"
 #include "platform/input/input.h"
 #include "platform/input/input_simulator.h"
@@ -40,9 +42,13 @@
 #include "platform/render/camera.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/screenshot.h"
+#include "platform/rig/camera_brain.h"
 #include "platform/scene/scene.h"
+#include "platform/services/files.h"
 #include "platform/services/preference_store.h"
 #include "platform/text/format.h"
+#include "platform/window/window.h"
 #include "support/engine_fixture.h"
 
 using namespace platform;
@@ -374,6 +380,69 @@ TEST_F(GameScene, FollowingThePathBetweenPickupsAllocatesNothing) {
     EXPECT_EQ(quietAllocations, 0u) << "over " << quietFrames << " frames";
 }
 
+// After the tap the view swings from the front-end camera to the follow camera while the
+// vehicle already runs: every frame of that blend keeps the vehicle well inside the picture.
+TEST_F(GameScene, TheBlendToTheFollowCameraKeepsTheRunningVehicleInView) {
+    Autoplay autoplay(Autoplay::EMode::GOOD);
+    LoadGame();
+    ASSERT_TRUE(PlayUntil(autoplay, [] { return Controller()->_pState() == EGameState::FOLLOW_PLAYER; }, 5));
+    const CameraBrain* brain = CameraBrain::Get();
+    ASSERT_NE(brain, nullptr);
+    const Player* player = Controller()->_pPlayer();
+    const Vector3 start = player->transform().position();
+    int blendFrames = 0;
+    for (int i = 0; i < 180; ++i) {
+        autoplay.Update();
+        Frames(1);
+        if (!brain->isBlending()) continue;
+        ++blendFrames;
+        const Vector3 seen = Camera::main()->WorldToViewportPoint(player->transform().position() + Vector3(0, 1, 0));
+        EXPECT_GT(seen.z, 5.0f) << "frame " << i;
+        EXPECT_TRUE(seen.x > 0.2f && seen.x < 0.8f && seen.y > 0.2f && seen.y < 0.8f)
+            << "frame " << i << ": the vehicle is at (" << seen.x << ", " << seen.y << ") of the picture";
+    }
+    EXPECT_GT(blendFrames, 30);
+    EXPECT_GT(Vector3::Distance(player->transform().position(), start), 20.0f) << "the vehicle ran during the blend";
+    EXPECT_FALSE(brain->isBlending());
+}
+
+// A headless screenshot draws only its own frame. That is only right while nothing drawn
+// depends on earlier frames having been drawn (trails, particles and animation advance in
+// the update steps): the picture must be the very one drawn when every frame is.
+TEST_F(GameScene, APictureDrawnOnlyAtItsFrameIsTheOneDrawnWhenEveryFrameIs) {
+    WindowSettings small;
+    small.width = 135;
+    small.height = 240;
+    small.headless = true;
+    small.vsync = false;
+    if (!Window::Open(small)) GTEST_SKIP() << "no offscreen GL ES window on this machine";
+    auto picture = [this](bool everyFrame, const std::string& name) {
+        Engine::Reset();
+        SaveDataFacade::ResetForTests();
+        PlayerInput::ResetForTests();
+        HapticManager::ResetForTests();
+        Destructable::ResetForTests();
+        Random::InitState(1);
+        Window::drawEveryFrame(everyFrame);
+        Autoplay autoplay(Autoplay::EMode::GOOD);
+        LoadGame();
+        // 2.2 s: the run has started, the camera is still on its way, the speed lines are out.
+        PlayUntil(autoplay, [] { return false; }, 2.2);
+        const std::string path = (_dir / name).string();
+        bool written = false;
+        Screenshot::CaptureNextFrame(path, [&written](bool ok) { written = ok; });
+        autoplay.Update();
+        Frames(1);
+        EXPECT_TRUE(written);
+        return Files::ReadAllBytes(path).value_or(std::vector<std::uint8_t>{});
+    };
+    const std::vector<std::uint8_t> everyFrame = picture(true, "every.png");
+    const std::vector<std::uint8_t> onlyItsOwn = picture(false, "only.png");
+    Window::Close();
+    ASSERT_GT(everyFrame.size(), 1000u);
+    EXPECT_TRUE(everyFrame == onlyItsOwn) << "the pictures differ";
+}
+
 }  // namespace
 
 // ---- the run as a finger plays it ----------------------------------------------------------------
@@ -624,3 +693,77 @@ INSTANTIATE_TEST_SUITE_P(Game, FinishCamera, ::testing::ValuesIn(EveryLevelTappe
                          [](const ::testing::TestParamInfo<FinishCase>& i) {
                              return "Level" + std::to_string(i.param.level) + (i.param.tapped ? "Tapped" : "Untapped");
                          });
+
+// ---- the ramp's flames ---------------------------------------------------------------------------
+
+// Which of the vehicle's ramp effects are lit, lowest tier first.
+std::vector<bool> LitTiers(const Vehicle& vehicle) {
+    std::vector<bool> lit;
+    for (const auto& pfx : vehicle._rampPfxs) lit.push_back(pfx && pfx->activeSelf());
+    return lit;
+}
+
+// The tiers a gauge of `taps` lights: the lowest from the first tap, the others at each quarter.
+std::vector<bool> TiersForTaps(int taps, int tapsForMax) {
+    const float fill = static_cast<float>(taps) / static_cast<float>(tapsForMax);
+    return {fill > 0, fill >= 0.25f, fill >= 0.5f, fill >= 0.75f};
+}
+
+struct FlameCase {
+    const char* name;
+    bool evolve;  // steer through the pickups (the last vehicle of the type) or past them (the first)
+};
+
+class RampFlames : public GameSceneRun, public ::testing::WithParamInterface<FlameCase> {};
+
+TEST_P(RampFlames, LightTierAfterTierAsTheRampIsTapped) {
+    LoadGame();
+    Autoplay autoplay(Autoplay::EMode::GOOD);
+    if (GetParam().evolve) {
+        ASSERT_TRUE(PlayUntil(autoplay, [] { return Controller()->_pState() == EGameState::RAMP; }, 60));
+        ASSERT_EQ(ThePlayer()->_pVehicleIndex(), 2);
+    } else {
+        // Along the left edge of the first level's road no pickup is met.
+        StartRun();
+        Vector2 finger(540, 900);
+        InputSimulator::PointerDown(finger);
+        for (int i = 0; i < 40; ++i) {
+            finger.x -= 10;
+            InputSimulator::PointerMove(finger);
+            Frames(1);
+        }
+        InputSimulator::PointerUp(finger);
+        ASSERT_TRUE(RunUntil(EGameState::RAMP, 60));
+        ASSERT_EQ(ThePlayer()->_pVehicleIndex(), 0);
+    }
+
+    // About eight taps a second, as a player taps (the built-in player taps the ramp it drove
+    // to); after each, the gauge's tiers and no others burn.
+    const Vehicle& vehicle = *ThePlayer()->_pVehicle();
+    ASSERT_EQ(vehicle._rampPfxs.size(), 4u);
+    const int tapsForMax = Controller()->_pGameData()->_pNumTapsForGaugeMax();
+    int mostLit = 0;
+    for (int frame = 0; Controller()->_pState() == EGameState::RAMP; ++frame) {
+        ASSERT_LT(frame, 20 * 60) << "the vehicle never left the ramp";
+        const bool press = !GetParam().evolve && frame % 8 == 0;
+        if (press) InputSimulator::PointerDown({540, 900});
+        if (GetParam().evolve) autoplay.Update();
+        Frames(1);
+        if (press) InputSimulator::PointerUp({540, 900});
+        if (Controller()->_pState() != EGameState::RAMP) break;
+        const int taps = Controller()->_pPowerTapCount();
+        const std::vector<bool> lit = LitTiers(vehicle);
+        ASSERT_EQ(lit, TiersForTaps(taps, tapsForMax)) << "after " << taps << " taps";
+        mostLit = std::max(mostLit, static_cast<int>(std::count(lit.begin(), lit.end(), true)));
+    }
+    EXPECT_GE(mostLit, 3) << "the ramp ended before the gauge passed half";
+
+    // The flames fly with the vehicle and go out once it has landed.
+    ASSERT_TRUE(RunUntil(EGameState::GAME_WIN, 30));
+    Frames(60);
+    EXPECT_EQ(LitTiers(vehicle), std::vector<bool>(4, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, RampFlames,
+                         ::testing::Values(FlameCase{"FirstVehicle", false}, FlameCase{"LastVehicle", true}),
+                         [](const ::testing::TestParamInfo<FlameCase>& info) { return std::string(info.param.name); });

@@ -177,7 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Up to API level 25 there are no effects: timed and pattern vibrations without amplitudes.
         HapticCase{eHapticType::SUCCESS, 25, "", {}, {kSuccess, std::int32_t{-1}}},
         HapticCase{eHapticType::FAILURE, 21, "", {}, {kFailure, std::int32_t{-1}}},
-        HapticCase{eHapticType::MEDIUM_IMPACT, 25, "", {}, {std::int64_t{40}}}));
+        HapticCase{eHapticType::MEDIUM_IMPACT, 25, "", {}, {std::int64_t{40}}}),
+    [](const ::testing::TestParamInfo<HapticCase>& info) {
+        return platform::EnumName(info.param.type) + "_Api" + std::to_string(info.param.sdk);
+    });
 
 TEST_F(HapticManagerTest, SwitchedOffInTheStoreSilencesEverything) {
     HapticManager::SetSDKVersion(30);

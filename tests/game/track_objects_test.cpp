@@ -309,7 +309,8 @@ TEST_P(KillZoneTest, EndsTheRunEvenAfterTheWinAndOnlyOnce) {
     GameController::_OnGameStateChanged.Remove(token);
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, KillZoneTest, ::testing::Values("KillZone", "Hazard"));
+INSTANTIATE_TEST_SUITE_P(Templates, KillZoneTest, ::testing::Values("KillZone", "Hazard"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(TrackObjectsTest, KillZoneWithoutControllerStillActsOnceAndIgnoresUntagged) {
     SceneObject* zone = Place("KillZone", Vector3(0, 0, 30));
@@ -375,7 +376,12 @@ TEST_P(PointsBlockRewardTest, TheLastBlockTouchedIsTheReward) {
 
 INSTANTIATE_TEST_SUITE_P(Stops, PointsBlockRewardTest,
                          ::testing::Values(BlockCase{-30, 10}, BlockCase{100, 20}, BlockCase{140, 20},
-                                           BlockCase{230, 50}));
+                                           BlockCase{230, 50}),
+                         [](const ::testing::TestParamInfo<BlockCase>& info) {
+                             const int z = static_cast<int>(info.param.stopZ);
+                             return (z < 0 ? "StopAtMinus" + std::to_string(-z) : "StopAt" + std::to_string(z)) +
+                                    "_Scores" + std::to_string(info.param.expected);
+                         });
 
 TEST_F(TrackObjectsTest, PointsBlockShowsItsScoreAndItsOwnColour) {
     SceneObject* a = Place("PointsBlock", Vector3(0, 0, 5));

@@ -29,6 +29,11 @@ ANIMATIONS = os.path.join(ASSETS, "animations", "vehicles")
 TYPES = ["MAN", "UTE", "TRUCK", "CAR", "FORKLIFT", "COP_CAR", "DIRT_BIKE", "PLANE"]
 # Size of each tier against the first: every evolution is visibly bigger.
 TIER_SIZE = [1.0, 1.3, 1.65]
+# The ramp sets the body's speed to fixed step x ramp power x tap multiplier x (taps + 1) x
+# (vehicle + 1): 11 for the first vehicle after one tap, with data/GameData.json's tuning. The
+# flames burn above this speed, so they light with the first tap on every vehicle and go out
+# once a landed vehicle slows to a stop.
+MIN_SPEED_FOR_RAMP_PFXS = 8
 # The player grows a vehicle up to this much between thresholds (Vehicle._scale).
 SCALE_RANGE = [1.0, 1.5]
 
@@ -520,7 +525,8 @@ def build(vtype, tier):
     children, (w, h, L), extra = BUILDERS[vtype](b)
     pfx_y = min(h * 0.35, 2.0 * b.k)
     pfx, pfx_refs = ramp_pfxs(b, -L * 0.5 - 0.3, pfx_y, w * 0.25)
-    vehicle = {"type": "Vehicle", "_scale": SCALE_RANGE, "_wheels": b.wheels, "_rampPfxs": pfx_refs}
+    vehicle = {"type": "Vehicle", "_scale": SCALE_RANGE, "_wheels": b.wheels, "_rampPfxs": pfx_refs,
+               "_minSpeedForRampPfxs": MIN_SPEED_FOR_RAMP_PFXS}
     root = {
         "name": "%s_%d" % (vtype, tier),
         "components": [vehicle, {"type": "BoxCollider", "_size": r3((w, h, L)), "_center": r3((0, h * 0.5, 0))}]

@@ -2,6 +2,7 @@
 // cuts, lens, framing, noise and the brain's clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/log.h"
@@ -214,6 +215,47 @@ TEST_F(CameraRigTest, FramingFollowsAndAimsWhileAScriptPlacedCameraIsLeftAlone) 
         ExpectNear(finish->transform().position(), {0.5f * static_cast<float>(i), 10, 0}, 1e-5f);
         ExpectSameRotation(CameraRotation(), Quaternion::Euler(30, 0, 0), 1e-3f);
     }
+}
+
+// Blending from a camera in front of a moving target to one behind it: a straight line
+// between them would pass the target and turn the view away; the blend swings round its
+// side instead (never over the top), keeps it in the middle of the picture and keeps its
+// distance.
+TEST_F(CameraRigTest, ABlendBetweenCamerasAimingAtAMovingTargetKeepsItInTheMiddle) {
+    SceneObject* player = SceneObject::Create("Player");
+    auto aimed = [&](const char* name, int priority, Vector3 offset) {
+        VirtualCamera* v = MakeVirtual(name, priority, {}, {}, 60);
+        v->follow(&player->transform());
+        v->lookAt(&player->transform());
+        v->followOffset(offset);
+        v->lookAtOffset({0, 1, 0});
+        return v;
+    };
+    aimed("Front", 10, {8, 5, 14});
+    VirtualCamera* behind = aimed("Behind", 5, {0, 11, -19});
+    behind->blendIn({BlendStyle::EaseInOut, 1.0f});
+    Frames(1);
+    behind->priority(20);
+    float nearest = 1e9f;
+    int blending = 0;
+    for (int i = 0; i < 70; ++i) {
+        player->transform().position(player->transform().position() + Vector3(0, 0, 0.5f));
+        Frames(1);
+        const Vector3 aim = player->transform().position() + Vector3(0, 1, 0);
+        const Vector3 seen = camera->WorldToViewportPoint(aim);
+        EXPECT_NEAR(seen.x, 0.5f, 1e-3f) << "frame " << i;
+        EXPECT_NEAR(seen.y, 0.5f, 1e-3f) << "frame " << i;
+        nearest = std::min(nearest, Vector3::Distance(CameraPosition(), aim));
+        // Between the ends' heights above the aim (4 in front, 10 behind).
+        EXPECT_GT(CameraPosition().y - aim.y, 4.0f - 1e-3f) << "frame " << i;
+        EXPECT_LT(CameraPosition().y - aim.y, 10.0f + 1e-3f) << "frame " << i;
+        if (brain->isBlending()) ++blending;
+    }
+    EXPECT_GT(blending, 50);
+    // Never closer than the nearer end (about 16.9 units), as a straight line would be.
+    EXPECT_GT(nearest, 16.5f);
+    ExpectNear(CameraPosition(), behind->state().position, 1e-4f);
+    ExpectSameRotation(CameraRotation(), behind->state().rotation);
 }
 
 TEST_F(CameraRigTest, NoiseIsStillAtZeroAmplitudeAndBoundedOtherwise) {
