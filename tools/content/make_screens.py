@@ -493,9 +493,11 @@ def power_up():
         image("sprites/gauge.png"),
         {"type": "Animation", "id": n + "Punch", "_clip": {"asset": "animations/ui/GaugePunch.json"},
          "_playAutomatically": False}], [
-        node("Arrow", rect((0.5, 0.5), (-120, -215), (96, 96)), [image("sprites/arrow.png", WHITE)], [
+        # The arrow over its shade (children draw after their parent, so both are children).
+        node("Arrow", rect((0.5, 0.5), (-120, -215), (96, 96)), [], [
             node("ArrowShade", dict(STRETCH, _anchoredPosition=[4, -6]),
-                 [image("sprites/arrow.png", [0.05, 0.08, 0.2, 0.35])])], oid=n + "Arrow"),
+                 [image("sprites/arrow.png", [0.05, 0.08, 0.2, 0.45])]),
+            node("ArrowFace", dict(STRETCH), [image("sprites/arrow.png", [1.0, 1.0, 1.0, 1])])], oid=n + "Arrow"),
         shadowed_label("Power", "POWER", 46, WHITE, rect((0.5, 0), (0, -50), (300, 70)), None, offset=(3, -4)),
     ])
     return screen(n, 30, [{"_arrow": {"ref": n + "Arrow"}, "_animation": {"ref": n + "Punch"}}], [title, gauge])
@@ -540,7 +542,11 @@ def game_win():
 def loading():
     n = "ScreenLoading"
     spinner = node("Spinner", rect((0.5, 0.5), (0, 60), (200, 200)), [
-        image("sprites/gem.png"), {"type": "RotateObject", "_RotateZSpeed": -240}])
+        image("sprites/gem.png"),
+        # Bobbing while it waits: a curve of game time, as the world's pickups bob.
+        {"type": "RotateObject", "_UpAndDownPosition": {"keys": [[0, 0], [0.4, 0.04], [0.8, 0]],
+                                                         "postWrap": "Loop"}},
+        {"type": "Animation", "_clip": {"asset": "animations/ui/Pulse.json"}, "_playAutomatically": True}])
     label = shadowed_label("Label", "LOADING...", 96, WHITE, rect((0.5, 0.5), (0, -140), (1000, 140)), None,
                            offset=(5, -7))
     return screen(n, 100, [{}], [spinner, label], overlay=[0.2, 0.5, 0.9, 1])
