@@ -1,7 +1,10 @@
 #include "app/runner.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <charconv>
 #include <cstdio>
@@ -223,6 +226,37 @@ double Percentile(std::vector<double> values, double p) {
     return values[std::min(i, values.size() - 1)];
 }
 
+// SIGINT and SIGTERM end the session in order (the close event, the save, the summary)
+// at the end of the frame they arrive in. A second one ends the process at once.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int number) { g_stopSignal = number; }
+
+class StopSignals {
+public:
+    StopSignals() {
+        g_stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &action, &_previousInt);
+        sigaction(SIGTERM, &action, &_previousTerm);
+    }
+    ~StopSignals() {
+        sigaction(SIGINT, &_previousInt, nullptr);
+        sigaction(SIGTERM, &_previousTerm, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    static int Received() { return g_stopSignal; }
+
+private:
+    struct sigaction _previousInt {};
+    struct sigaction _previousTerm {};
+};
+
 // Reads project.json: fails with one message naming the file.
 bool LoadProject(const std::filesystem::path& file, nlohmann::json& project, std::string& error) {
     std::ifstream in(file);
@@ -386,6 +420,8 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     // first frame that draws the front end.
     const auto runStart = std::chrono::steady_clock::now();
     double frontEndMs = -1;
+    // Before the window: SDL leaves handlers that are already there alone.
+    const StopSignals stopSignals;
     const fs::path assets = options.assetsDir.empty() ? fs::path(executableDir) / "assets" : fs::path(options.assetsDir);
     nlohmann::json project;
     std::string error;
@@ -511,7 +547,7 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     if (options.stats) samples.reserve(static_cast<std::size_t>(std::min<std::int64_t>(totalFrames, 1 << 20)));
     double simulated = 0;
     std::int64_t frames = 0;
-    for (; frames < totalFrames && !Engine::quitRequested(); ++frames) {
+    for (; frames < totalFrames && !Engine::quitRequested() && StopSignals::Received() == 0; ++frames) {
         if (runs > 0 && autoplay._pRunsFinished() >= runs) break;
         if (stopAtShot && shot.taken) break;
         const auto start = std::chrono::steady_clock::now();
@@ -561,19 +597,25 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
             status = 1;
         }
     }
+    const int stopSignal = StopSignals::Received();
+    if (stopSignal != 0) std::printf("stopped by %s: closing\n", stopSignal == SIGINT ? "SIGINT" : "SIGTERM");
     AppEvents::DeliverQuitNow();
-    // The level the next session starts on and the wallet it opens with, as saved.
+    // The level the next session starts on and the wallet it opens with, as saved: the
+    // close has saved everything, unless the store could not take it.
     const int savedLevel = QuarroEngine::SaveData::SaveDataFacade::GetInt(GameController::LEVEL_SAVE_KEY, 0) + 1;
     const int savedGems = QuarroEngine::SaveData::SaveDataFacade::GetInt(GemController::SAVE_KEY, 0);
-    const bool progressKept = !PreferenceStore::Instance().HasUnsavedChanges();
+    const PreferenceStore* store = PreferenceStore::OpenInstance();
+    const bool progressKept = !store || (store->NotSavingReason().empty() && !store->HasUnsavedChanges());
+    const std::string savedLevelText = progressKept ? std::to_string(savedLevel) : std::string("unsaved");
     Engine::Reset();
     Gui::Shutdown();
     Window::Close();
     audio::AudioDevice::Instance().Close();
     if (shot.written) std::printf("screenshot %s\n", options.screenshotFile.c_str());
 
-    std::printf("runs=%d wins=%d losses=%d level=%d gems=%lld frames=%lld sim_s=%.1f", autoplay._pRunsFinished(),
-                autoplay._pWins(), autoplay._pLosses(), savedLevel, static_cast<long long>(savedGems),
+    std::printf("runs=%d wins=%d losses=%d level=%s gems=%lld frames=%lld sim_s=%.1f", autoplay._pRunsFinished(),
+                autoplay._pWins(), autoplay._pLosses(), savedLevelText.c_str(),
+                static_cast<long long>(savedGems),
                 static_cast<long long>(frames), simulated);
     if (options.stats) {
         std::vector<double> ms, allocs;
@@ -592,6 +634,8 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     }
     std::printf("\n");
     if (!progressKept) return Fail("the progress of this session could not be saved in '" + dataFolder + "'");
+    // Stopped by a signal: the session was closed in order, but not finished.
+    if (stopSignal != 0) return 128 + stopSignal;
     if (shot.wanted && !shot.taken) {
         char at[64];
         std::snprintf(at, sizeof at, "%g", options.screenshotAt);

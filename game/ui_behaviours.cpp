@@ -9,7 +9,7 @@
 #include "game/player.h"
 #include "game/vehicle.h"
 #include "platform/core/log.h"
-#include "platform/engine/random.h"
+#include "game/cosmetic_random.h"
 #include "platform/engine/time.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
@@ -79,7 +79,7 @@ void Emoji::OnCreate() {
     GameController::_OnGameStateChanged.Add(this, &Emoji::OnGameStateChanged);
     _listening = true;
     if (!_iconRenderer) return;
-    _emoji = static_cast<EEmoji>(platform::Random::Range(0, 4));
+    _emoji = static_cast<EEmoji>(CosmeticRandom::Range(0, 4));
     platform::Texture2D* sprites[] = {_shocked.get(), _smiley.get(), _cool.get(), _bored.get()};
     _iconRenderer->sprite(sprites[static_cast<int>(_emoji)]);
 }

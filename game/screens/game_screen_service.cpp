@@ -5,7 +5,6 @@
 #include "game/screens/game_screens.h"
 #include "game/screens/screen_loading.h"
 #include "platform/core/log.h"
-#include "platform/scene/scene.h"
 
 EVOLVE_REGISTER_COMPONENT(GameScreenService);
 
@@ -71,5 +70,8 @@ void GameScreenService::ReloadGameSceneBehindLoadingScreen(std::string_view game
 }
 
 void GameScreenService::LoadScene(const std::string& scene) {
-    platform::SceneManager::LoadScene(scene, platform::LoadSceneMode::Single);
+    // Over several frames, through the app's shared loader: the loading screen stays up
+    // until the new scene replaces the old.
+    if (!GameServices::ReloadScene(scene, true))
+        platform::Log::Error(std::string(DEBUG_LOG_PREFIX) + "The reload of \"" + scene + "\" could not be started");
 }

@@ -12,7 +12,7 @@
 #include "game/player.h"
 #include "game/ui_behaviours.h"
 #include "platform/core/log.h"
-#include "platform/engine/random.h"
+#include "game/cosmetic_random.h"
 #include "platform/engine/time.h"
 #include "platform/render/camera.h"
 #include "platform/scene/transform.h"
@@ -256,8 +256,8 @@ platform::Routine ScreenGameWin::ClaimRoutine() {
         const platform::Vector3 origin = _btnRect ? _btnRect->position() : transform().position();
         const platform::Ref<PrefabPool> pool = _gemIconPool;
         const platform::Ref<platform::SceneObject> iconRef = icon;
-        mover->Setup(origin, _gemDestination->position(), platform::Random::Range(0.05f, 0.2f),
-                     platform::Random::Range(1.0f, 2.0f), platform::Random::Range(-0.2f, 0.2f), [pool, iconRef] {
+        mover->Setup(origin, _gemDestination->position(), CosmeticRandom::Range(0.05f, 0.2f),
+                     CosmeticRandom::Range(1.0f, 2.0f), CosmeticRandom::Range(-0.2f, 0.2f), [pool, iconRef] {
                          if (pool && iconRef) pool->ReturnToPool(iconRef.get());
                      });
     }

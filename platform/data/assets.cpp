@@ -1,5 +1,6 @@
 #include "platform/data/assets.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,6 +29,7 @@ struct AssetState {
     std::map<std::string, Entry> cache;
     std::map<std::string, Assets::Loader> loaders;
     std::set<std::string> loading;  // guards against files that refer to themselves
+    std::vector<std::string> searchFolders;  // in the order added; the last is looked at first
 };
 
 AssetState& A() {
@@ -124,7 +126,27 @@ const std::string& Assets::Root() {
     return a.root;
 }
 
-std::string Assets::FullPath(const std::string& relativePath) { return (fs::path(Root()) / relativePath).string(); }
+std::string Assets::FullPath(const std::string& relativePath) {
+    const auto& folders = A().searchFolders;
+    if (!folders.empty() && SafeRelative(relativePath)) {
+        std::error_code ec;
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+            const fs::path candidate = fs::path(*it) / relativePath;
+            if (fs::is_regular_file(candidate, ec)) return candidate.string();
+        }
+    }
+    return (fs::path(Root()) / relativePath).string();
+}
+
+void Assets::AddSearchFolder(const std::string& folder) {
+    RemoveSearchFolder(folder);
+    A().searchFolders.push_back(folder);
+}
+
+void Assets::RemoveSearchFolder(const std::string& folder) {
+    auto& folders = A().searchFolders;
+    folders.erase(std::remove(folders.begin(), folders.end(), folder), folders.end());
+}
 
 Object* Assets::Load(const std::string& relativePath) {
     std::string error;
@@ -193,6 +215,55 @@ void Assets::UnloadAll() {
         if (e.tree) detail::DeleteDetached(static_cast<SceneObject*>(e.object));
         else delete e.object;
     }
+}
+
+namespace {
+bool HasHandles(const Object* o) { return o->life() && o->life()->handles > 0; }
+
+// Whether anything outside the cache points at the asset: for a template, at any object or
+// component of its tree (references inside the tree count too, which only keeps it longer).
+bool InUse(const Entry& e) {
+    if (HasHandles(e.object)) return true;
+    if (!e.tree) return false;
+    std::vector<const SceneObject*> stack{static_cast<const SceneObject*>(e.object)};
+    while (!stack.empty()) {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        if (HasHandles(o)) return true;
+        for (const Component* c : o->components())
+            if (HasHandles(c)) return true;
+        const Transform& t = o->transform();
+        for (int i = 0; i < t.childCount(); ++i) stack.push_back(&t.GetChild(i)->sceneObject());
+    }
+    return false;
+}
+}  // namespace
+
+std::shared_ptr<AsyncOperation> Assets::UnloadUnusedAssets(std::size_t* freed) {
+    auto& a = A();
+    std::size_t count = 0;
+    // Freeing an asset drops the handles it held (a data asset naming templates), which may
+    // leave others unused: repeat until a pass frees nothing.
+    for (bool again = true; again;) {
+        again = false;
+        for (auto it = a.cache.begin(); it != a.cache.end();) {
+            Entry e = it->second;
+            if (IsAlive(e.object) && InUse(e)) {
+                ++it;
+                continue;
+            }
+            it = a.cache.erase(it);
+            if (!IsAlive(e.object)) continue;
+            if (e.tree) detail::DeleteDetached(static_cast<SceneObject*>(e.object));
+            else delete e.object;
+            ++count;
+            again = true;
+        }
+    }
+    if (freed) *freed = count;
+    auto op = std::make_shared<AsyncOperation>();
+    op->Complete();
+    return op;
 }
 
 std::size_t Assets::LoadedCount() { return A().cache.size(); }

@@ -467,7 +467,8 @@ protected:
     static bool Replay() {
         const GameController* old = Controller();
         GameController::ReloadGameScene();
-        for (int i = 0; i < 30; ++i) {
+        // Behind the loading screen: it comes in first, then the scene is replaced.
+        for (int i = 0; i < 90; ++i) {
             Frames(1);
             if (Controller() && Controller() != old) return true;
         }
