@@ -38,6 +38,10 @@ AssetState& A() {
 }
 
 std::string DefaultRoot() {
+#ifdef __EMSCRIPTEN__
+    // The page preloads the assets into the in-memory file system at this folder.
+    return "/assets";
+#else
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
@@ -45,6 +49,7 @@ std::string DefaultRoot() {
         if (fs::is_directory(beside, ec)) return beside.string();
     }
     return std::string(EVOLVE_SOURCE_DIR) + "/assets";
+#endif
 }
 
 // Asset paths come from data files: keep them inside the assets folder.
@@ -118,7 +123,13 @@ Object* LoadJsonAsset(const std::string& relative, const std::string& full, std:
 
 }  // namespace
 
-void Assets::SetRoot(const std::string& folder) { A().root = folder; }
+void Assets::SetRoot(const std::string& folder) {
+    // Full paths are handed on to loaders that resolve relative ones against the root
+    // again (fonts), and the working folder may change: keep the root absolute.
+    std::error_code ec;
+    const fs::path absolute = folder.empty() ? fs::path() : fs::absolute(folder, ec);
+    A().root = ec || folder.empty() ? folder : absolute.lexically_normal().string();
+}
 
 const std::string& Assets::Root() {
     auto& a = A();

@@ -601,12 +601,16 @@ bool PreferenceStore::CommitPending(bool wait) {
         }
     }
     bool rewrite = false;
-    if (WritePending(rewrite, wait)) return true;
-    if (!rewrite || _db == nullptr) return false;
-    // The file was damaged or replaced and the store has reopened its path: write the
-    // whole store there, so nothing in memory is lost.
-    RewriteEverything();
-    return WritePending(rewrite, wait);
+    bool written = WritePending(rewrite, wait);
+    if (!written && rewrite && _db != nullptr) {
+        // The file was damaged or replaced and the store has reopened its path: write the
+        // whole store there, so nothing in memory is lost.
+        RewriteEverything();
+        written = WritePending(rewrite, wait);
+    }
+    // In the browser the data folder lives in memory until it is copied to lasting storage.
+    if (written) Files::PersistentDataChanged();
+    return written;
 }
 
 bool PreferenceStore::Commit() { return CommitPending(false); }
