@@ -96,10 +96,10 @@ void CheckLength(std::size_t length) {
 }
 
 [[noreturn]] void FailLetter(char c, std::size_t index) {
-    std::string shown = (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F)
-                            ? std::string(1, c)
-                            : "\\x" + std::string(1, BasicEncryption::bases[(static_cast<unsigned char>(c) >> 4) & 0xF]) +
-                                  BasicEncryption::bases[static_cast<unsigned char>(c) & 0xF];
+    const auto byte = static_cast<unsigned char>(c);
+    std::string shown(1, c);
+    if (byte < 0x20 || byte >= 0x7F)
+        shown = {'\\', 'x', BasicEncryption::bases[byte >> 4], BasicEncryption::bases[byte & 0xF]};
     Fail("'" + shown + "' at index " + std::to_string(index) + " is not a letter of the key");
 }
 
@@ -169,7 +169,8 @@ void BasicEncryption::OnDestroy() {
 std::string BasicEncryption::GetEncryptedHexString(std::u16string_view input, int idx) {
     const std::uint16_t value = GroupValue(idx, input[input.size() - 1 - static_cast<std::size_t>(idx)]);
     std::string hex(4, '0');
-    for (int nibble = 0; nibble < 4; ++nibble) hex[static_cast<std::size_t>(3 - nibble)] = bases[(value >> (4 * nibble)) & 0xF];
+    for (int nibble = 0; nibble < 4; ++nibble)
+        hex[static_cast<std::size_t>(3 - nibble)] = bases[(value >> (4 * nibble)) & 0xF];
     return hex;
 }
 
@@ -208,7 +209,8 @@ std::string BasicEncryption::EncryptImmediateFast(std::string_view input, std::s
     for (std::size_t g = 0; g < n; ++g) {
         const std::uint16_t value = GroupValue(static_cast<int>(g), units[n - 1 - g]);
         for (int shift = 12; shift >= 0; shift -= 4, ++digitIndex) {
-            if (digitIndex >= 2 && (digitIndex - 2) % 3 == 0) *--w = key.letter[static_cast<std::size_t>(RandomDigit())];
+            if (digitIndex >= 2 && (digitIndex - 2) % 3 == 0)
+                *--w = key.letter[static_cast<std::size_t>(RandomDigit())];
             *--w = key.letter[(value >> shift) & 0xF];
         }
     }

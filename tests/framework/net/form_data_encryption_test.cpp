@@ -51,7 +51,8 @@ public:
         _port = _server.bind_to_any_port("127.0.0.1");
         if (_port <= 0) ADD_FAILURE() << "cannot listen on 127.0.0.1";
         _thread = std::thread([this] { _server.listen_after_bind(); });
-        for (int i = 0; i < 2000 && !_server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 2000 && !_server.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~FormEchoServer() {
         _server.stop();
@@ -108,7 +109,8 @@ protected:
             return received;
         }
         received.body = reply["body"].get<std::string>();
-        for (const auto& f : reply["fields"]) received.fields.emplace_back(f[0].get<std::string>(), f[1].get<std::string>());
+        for (const auto& f : reply["fields"])
+            received.fields.emplace_back(f[0].get<std::string>(), f[1].get<std::string>());
         return received;
     }
     // Marks the received fields at these positions, as the receiver knows its scrambled ones.
@@ -246,7 +248,8 @@ TEST_F(FormDataEncryptionTest, ReceivedFieldsThatDoNotUnscrambleAreLeftAsTheyWer
     LogCapture log;
     EXPECT_FALSE(FormDataEncryption::DecryptImmediate(fields));
     EXPECT_EQ(Describe(fields), "score=1200*;name=plain text*;");
-    EXPECT_TRUE(log.Contains(LogType::Error, "[FormDataEncryption] Field [name] left as it is: [BasicEncryption] Can not decrypt"));
+    EXPECT_TRUE(log.Contains(LogType::Error,
+                             "[FormDataEncryption] Field [name] left as it is: [BasicEncryption] Can not decrypt"));
 
     // A packed field that does not unscramble stays, and nothing is unpacked.
     Fields packed = {{"keep", "me", false}, {"d", "not scrambled", true}};

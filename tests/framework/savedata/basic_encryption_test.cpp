@@ -177,7 +177,8 @@ TEST_F(BasicEncryptionTest, TheSameTextScramblesDifferentlyEachTimeAndAlwaysCome
 }
 
 TEST_F(BasicEncryptionTest, BothImmediateFormsGiveTheSameTextForTheSameRandomDigits) {
-    for (const std::string& text : {std::string("x"), EveryPrintableAscii(), std::string("Grüße 東京"), LongText(999)}) {
+    for (const std::string& text :
+         {std::string("x"), EveryPrintableAscii(), std::string("Grüße 東京"), LongText(999)}) {
         platform::Random::InitState(42);
         const std::string fast = BasicEncryption::EncryptImmediateFast(text);
         platform::Random::InitState(42);
