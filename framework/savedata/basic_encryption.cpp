@@ -47,9 +47,26 @@ int HexValue(char c) {
     return -1;
 }
 
-// One filler digit. Both immediate forms draw them alike, in the order they appear before
-// the reversal, so the same random state gives the same text.
-int RandomDigit() { return static_cast<int>(platform::Random::NextBits() & 0xFu); }
+// The filler digits of one text, sixteen to a draw of the engine's random source. Every form
+// takes them in the order they stand before the reversal, starting from a fresh draw, so the
+// same random state gives the same text.
+class FillerDigits {
+public:
+    int Next() {
+        if (_left == 0) {
+            _bits = platform::Random::NextBits();
+            _left = 16;
+        }
+        --_left;
+        const int digit = static_cast<int>(_bits & 0xFu);
+        _bits >>= 4;
+        return digit;
+    }
+
+private:
+    std::uint64_t _bits = 0;
+    int _left = 0;
+};
 
 // Each group holds 16 bits. Sums past them wrap, and decoding takes them off the same way,
 // so long texts and the characters at the top of the 16-bit range come back as they were.
@@ -58,6 +75,17 @@ std::uint16_t GroupValue(int idx, char16_t unit) {
 }
 char16_t GroupCharacter(std::uint32_t value, int idx) {
     return static_cast<char16_t>((value - static_cast<std::uint32_t>(idx) - BasicEncryption::ADDEND) & 0xFFFFu);
+}
+
+// The text as 16-bit units; plain ASCII (the usual form field) skips the decoder.
+std::u16string Units(std::string_view text) {
+    std::u16string units(text.size(), u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80) return platform::ToUtf16(text);
+        units[i] = byte;
+    }
+    return units;
 }
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -200,19 +228,27 @@ std::string BasicEncryption::EncryptImmediateFast(std::string_view input, std::s
                              "] is not 16 distinct lower-case letters");
         return {};
     }
-    const std::u16string units = platform::ToUtf16(input);
+    const std::u16string units = Units(input);
     const std::size_t n = units.size();
     std::string out(ScrambledLength(n), '\0');
     // The digits go in from the back, so the sequence comes out reversed as it is written.
     char* w = out.data() + out.size();
-    std::size_t digitIndex = 0;
-    for (std::size_t g = 0; g < n; ++g) {
-        const std::uint16_t value = GroupValue(static_cast<int>(g), units[n - 1 - g]);
-        for (int shift = 12; shift >= 0; shift -= 4, ++digitIndex) {
-            if (digitIndex >= 2 && (digitIndex - 2) % 3 == 0)
-                *--w = key.letter[static_cast<std::size_t>(RandomDigit())];
-            *--w = key.letter[(value >> shift) & 0xF];
+    FillerDigits fillers;
+    int untilFiller = 2;
+    const auto put = [&](unsigned digit) {
+        if (untilFiller == 0) {
+            *--w = key.letter[static_cast<std::size_t>(fillers.Next())];
+            untilFiller = 3;
         }
+        *--w = key.letter[digit];
+        --untilFiller;
+    };
+    for (std::size_t g = 0; g < n; ++g) {
+        const unsigned value = GroupValue(static_cast<int>(g), units[n - 1 - g]);
+        put(value >> 12);
+        put((value >> 8) & 0xF);
+        put((value >> 4) & 0xF);
+        put(value & 0xF);
     }
     return out;
 }
@@ -244,13 +280,14 @@ std::string BasicEncryption::DecryptImmediateFast(std::string_view input, std::s
 }
 
 std::string BasicEncryption::encryptImmediate(std::string_view input) {
-    const std::u16string units = platform::ToUtf16(input);
+    const std::u16string units = Units(input);
     const std::string& key = keyDefault();
     std::string hex;
     for (std::size_t g = 0; g < units.size(); ++g) hex += GetEncryptedHexString(units, static_cast<int>(g));
+    FillerDigits fillers;
     std::string withFillers;
     for (std::size_t i = 0; i < hex.size(); ++i) {
-        if (i >= 2 && (i - 2) % 3 == 0) withFillers += bases[RandomDigit()];
+        if (i >= 2 && (i - 2) % 3 == 0) withFillers += bases[fillers.Next()];
         withFillers += hex[i];
     }
     std::string reversed;
@@ -306,7 +343,7 @@ void BasicEncryption::decrpytionComplete(const std::string& returnString) {
 }
 
 platform::Routine BasicEncryption::Encrypt(std::string input) {
-    const std::u16string units = platform::ToUtf16(input);
+    const std::u16string units = Units(input);
     const std::string key = keyDefault();
 
     std::string hex;
@@ -315,10 +352,11 @@ platform::Routine BasicEncryption::Encrypt(std::string input) {
         hex += GetEncryptedHexString(units, static_cast<int>(g));
         if (IsPause(g)) co_await platform::NextFrame{};
     }
+    FillerDigits fillers;
     std::string withFillers;
     withFillers.reserve(ScrambledLength(units.size()));
     for (std::size_t i = 0; i < hex.size(); ++i) {
-        if (i >= 2 && (i - 2) % 3 == 0) withFillers += bases[RandomDigit()];
+        if (i >= 2 && (i - 2) % 3 == 0) withFillers += bases[fillers.Next()];
         withFillers += hex[i];
         if (IsPause(i)) co_await platform::NextFrame{};
     }
