@@ -18,11 +18,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/autoplay.h"
 #include "framework/savedata/save_data_facade.h"
 #include "framework/screens/screen_facade.h"
 #include "framework/time/internet_time.h"
-#include "game/autoplay/autoplay.h"
 #include "game/game_controller.h"
+#include "game/registration.h"
 #include "platform/app/app_events.h"
 #include "platform/app/screen.h"
 #include "platform/audio/audio_device.h"
@@ -32,13 +33,13 @@
 #include "platform/data/assets.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/random.h"
-#include "platform/engine/time.h"
 #include "platform/gui/gui.h"
 #include "platform/physics/physics.h"
 #include "platform/render/screenshot.h"
 #include "platform/scene/scene.h"
 #include "platform/services/files.h"
 #include "platform/services/preference_store.h"
+#include "platform/time/time.h"
 #include "platform/window/window.h"
 
 namespace app {
@@ -426,14 +427,14 @@ struct ScreenshotPlan {
 struct Session::State {
     explicit State(const RunnerOptions& o) : options(o), mode(ModeOf(o)), autoplay(mode) {}
 
-    static Autoplay::EMode ModeOf(const RunnerOptions& o) {
-        return o.autoplay == AutoplayMode::Good       ? Autoplay::EMode::GOOD
-               : o.autoplay == AutoplayMode::Reckless ? Autoplay::EMode::RECKLESS
-                                                      : Autoplay::EMode::WATCH;
+    static Autoplay::Mode ModeOf(const RunnerOptions& o) {
+        return o.autoplay == AutoplayMode::Good       ? Autoplay::Mode::Good
+               : o.autoplay == AutoplayMode::Reckless ? Autoplay::Mode::Reckless
+                                                      : Autoplay::Mode::Watch;
     }
 
     RunnerOptions options;
-    Autoplay::EMode mode;
+    Autoplay::Mode mode;
     Autoplay autoplay;
     std::string dataFolder;
     platform::Window* window = nullptr;
@@ -465,6 +466,7 @@ std::optional<int> Session::Begin(const std::string& executableDir) {
     using namespace platform;
     State& st = *_state;
     const RunnerOptions& options = st.options;
+    RegisterGame();
     // Before the window: SDL leaves handlers that are already there alone.
     st.stopSignals = std::make_unique<StopSignals>();
     const fs::path assets = options.assetsDir.empty() ? fs::path(executableDir) / "assets" : fs::path(options.assetsDir);
@@ -487,7 +489,7 @@ std::optional<int> Session::Begin(const std::string& executableDir) {
     // Progress lines are the runner's own; the log keeps warnings and errors on stderr.
     Log::SetEcho(true, false);
 
-    const bool playing = st.mode != Autoplay::EMode::WATCH;
+    const bool playing = st.mode != Autoplay::Mode::Watch;
     const WindowChoice windowChoice = ChooseWindow(options, playing);
     if (!windowChoice.error.empty()) {
         Window::Close();
@@ -513,13 +515,13 @@ std::optional<int> Session::Begin(const std::string& executableDir) {
 
     // The player exists before the scene, so that it hears the first state of the first run.
     Autoplay& autoplay = st.autoplay;
-    autoplay._OnStateChange.Add([](const Autoplay::StateChange& change) {
-        std::printf("level=%d state=%s taps=%d vehicle=%d\n", change._level, EnumName(change._state).c_str(),
-                    change._taps, change._vehicle);
+    autoplay.onStateChange.Add([](const Autoplay::StateChange& change) {
+        std::printf("level=%d state=%s taps=%d vehicle=%d\n", change.level, EnumName(change.state).c_str(),
+                    change.taps, change.vehicle);
     });
-    autoplay._OnRunFinished.Add([](const Autoplay::RunResult& run) {
-        std::printf("level=%d result=%s reward=%d run_s=%.1f\n", run._level, run._won ? "win" : "loss", run._reward,
-                    run._runSeconds);
+    autoplay.onRunFinished.Add([](const Autoplay::RunResult& run) {
+        std::printf("level=%d result=%s reward=%d run_s=%.1f\n", run.level, run.won ? "win" : "loss", run.reward,
+                    run.runSeconds);
     });
 
     // Internet time is a service of the main scene's kind: it lives before and across the
@@ -564,7 +566,7 @@ std::optional<int> Session::Begin(const std::string& executableDir) {
     const double nominalDt = options.fixedDt > 0 ? options.fixedDt : 1.0 / 60.0;
     // Every run ends by itself within its give-up time, plus the front end and the result.
     const Autoplay::Settings settings;
-    const double runBound = settings._stuckSeconds + settings._frontEndPause + settings._resultPause + 30.0;
+    const double runBound = settings.stuckSeconds + settings.frontEndPause + settings.resultPause + 30.0;
     st.shot.wanted = !options.screenshotFile.empty();
     st.totalFrames = std::numeric_limits<std::int64_t>::max();
     if (options.frames > 0) {
@@ -593,7 +595,7 @@ bool Session::Step() {
     const RunnerOptions& options = st.options;
     Autoplay& autoplay = st.autoplay;
     if (st.frames >= st.totalFrames || Engine::quitRequested() || StopSignals::Received() != 0 ||
-        (st.runs > 0 && autoplay._pRunsFinished() >= st.runs) || (st.stopAtShot && st.shot.taken)) {
+        (st.runs > 0 && autoplay.runsFinished() >= st.runs) || (st.stopAtShot && st.shot.taken)) {
         st.over = true;
         return false;
     }
@@ -615,7 +617,7 @@ bool Session::Step() {
     }
     const std::uint64_t allocsBefore = AllocStats::Count();
     // The last run of the session ends on its result: no replay behind it.
-    autoplay._pReplay(st.runs == 0 || autoplay._pRunsFinished() + 1 < st.runs);
+    autoplay.replay(st.runs == 0 || autoplay.runsFinished() + 1 < st.runs);
     autoplay.Update();
     Engine::Step(dt);
     if (st.loopbackAudio && audio::AudioDevice::Instance().isOpen()) {
@@ -666,9 +668,9 @@ int Session::End() {
     audio::AudioDevice::Instance().Close();
     if (st.shot.written) std::printf("screenshot %s\n", options.screenshotFile.c_str());
 
-    std::printf("runs=%d wins=%d losses=%d level=%s gems=%lld frames=%lld sim_s=%.1f", autoplay._pRunsFinished(),
-                autoplay._pWins(), autoplay._pLosses(), savedLevelText.c_str(),
-                static_cast<long long>(autoplay._pRewardsWon()),
+    std::printf("runs=%d wins=%d losses=%d level=%s gems=%lld frames=%lld sim_s=%.1f", autoplay.runsFinished(),
+                autoplay.wins(), autoplay.losses(), savedLevelText.c_str(),
+                static_cast<long long>(autoplay.rewardsWon()),
                 static_cast<long long>(st.frames), st.simulated);
     if (options.stats) {
         std::vector<double> ms, allocs;

@@ -85,5 +85,3 @@ void BM_FrameWhileResumableScrambles1MB(benchmark::State& state) {
 BENCHMARK(BM_FrameWhileResumableScrambles1MB)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -20,7 +20,7 @@ SimpleDataSerializer& FormDataEncryption::_queryStringParser() {
 // ---- the run over frames
 
 FormDataEncryption::FormDataEncryption(std::shared_ptr<DownloadRequest> request, CompleteAction onComplete)
-    : _run(std::make_shared<Run>()) {
+        : _run(std::make_shared<Run>()) {
     _run->request = std::move(request);
     _run->onComplete = std::move(onComplete);
     if (!_run->request) {
@@ -45,8 +45,7 @@ void FormDataEncryption::NextMarked(const std::shared_ptr<Run>& run, int from) {
 
 bool FormDataEncryption::Failed(const std::shared_ptr<Run>& run, const std::string& scrambled) {
     const auto& fields = run->request->formData;
-    if (!scrambled.empty() && run->changeIndex >= 0 && run->changeIndex < static_cast<int>(fields.size()))
-        return false;
+    if (!scrambled.empty() && run->changeIndex >= 0 && run->changeIndex < static_cast<int>(fields.size())) return false;
     platform::Log::Error(std::string(LOG_TAG) + "Uh oh. Encryption failed!");
     run->changeIndex = -1;
     return true;
@@ -145,11 +144,9 @@ bool FormDataEncryption::DecryptImmediate(std::vector<FormDataEntry>& formData, 
     std::string_view pairs = packed;
     if (!pairs.empty() && pairs.back() == '&') pairs.remove_suffix(1);
     if (pairs.empty()) return true;
-    _queryStringParser().DeserializePairs(pairs, nullptr,
-                                          [&formData](int, std::string_view key,
-                                                      QuarroEngine::SaveData::NullableText value) {
-                                              formData.emplace_back(platform::UrlUnescape(key),
-                                                                    platform::UrlUnescape(value.value_or("")), true);
-                                          });
+    _queryStringParser().DeserializePairs(
+        pairs, nullptr, [&formData](int, std::string_view key, QuarroEngine::SaveData::NullableText value) {
+            formData.emplace_back(platform::UrlUnescape(key), platform::UrlUnescape(value.value_or("")), true);
+        });
     return true;
 }

@@ -8,8 +8,6 @@
 #include "platform/engine/random.h"
 #include "platform/text/utf.h"
 
-EVOLVE_REGISTER_COMPONENT(QuarroEngine::SaveData::BasicEncryption);
-
 namespace QuarroEngine::SaveData {
 
 namespace {

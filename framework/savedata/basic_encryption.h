@@ -27,8 +27,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/routine.h"
 #include "platform/scene/scene_object.h"
+#include "platform/time/routine.h"
 
 namespace QuarroEngine::SaveData {
 

@@ -7,11 +7,9 @@
 #include "framework/util/file_helper.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
-#include "platform/data/content_bundle.h"
 #include "platform/engine/engine.h"
+#include "platform/services/content_bundle.h"
 #include "platform/services/files.h"
-
-EVOLVE_REGISTER_COMPONENT(SceneLoader);
 
 namespace {
 // Shared by every loader for the whole run; a new run (engine reset) starts with none.

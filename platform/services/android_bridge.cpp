@@ -32,8 +32,8 @@ private:
 // A VibrationEffect, reduced to what a rumble motor can do: one strength for one length.
 class VibrationEffectObject : public StandInObject {
 public:
-    VibrationEffectObject(float strength, int durationMs)
-        : StandInObject(kVibrationEffectClass, false), strength(strength), durationMs(durationMs) {}
+    VibrationEffectObject(float effectStrength, int effectDurationMs)
+        : StandInObject(kVibrationEffectClass, false), strength(effectStrength), durationMs(effectDurationMs) {}
     const float strength;
     const int durationMs;
 };

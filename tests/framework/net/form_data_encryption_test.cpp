@@ -20,9 +20,9 @@
 #include "platform/text/url.h"
 #include "support/engine_fixture.h"
 
-using QuarroEngine::SaveData::BasicEncryption;
 using platform::LogCapture;
 using platform::LogType;
+using QuarroEngine::SaveData::BasicEncryption;
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "platform/text/utf.h"
 #include "support/engine_fixture.h"
 
-using QuarroEngine::SaveData::BasicEncryption;
-using QuarroEngine::SaveData::BasicEncryptionError;
 using platform::LogCapture;
 using platform::LogType;
+using QuarroEngine::SaveData::BasicEncryption;
+using QuarroEngine::SaveData::BasicEncryptionError;
 
 namespace {
 
@@ -121,16 +121,15 @@ TEST_P(RoundTrip, GivesTheTextBackFromLettersOfTheKeyOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, RoundTrip,
-    ::testing::Combine(
-        ::testing::Values(TextCase{"Empty", ""}, TextCase{"OneCharacter", "x"},
-                          TextCase{"EveryPrintableAscii", EveryPrintableAscii()},
-                          TextCase{"NonAsciiUtf8", "Grüße aus Łódź, 東京 and a car: \xF0\x9F\x9A\x97"},
-                          // Codes whose groups pass 16 bits wrap, and come back.
-                          TextCase{"TopOf16BitRange", "\xEF\xBF\xBD\xEF\xBF\xBF\xEF\xBF\xB0"},
-                          TextCase{"TenThousandCharacters", LongText(10000)}),
-        ::testing::Values(Form::FAST, Form::FAST_OTHER_KEY, Form::CONCATENATING, Form::RESUMABLE)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + FormName(std::get<1>(info.param));
+    ::testing::Combine(::testing::Values(TextCase{"Empty", ""}, TextCase{"OneCharacter", "x"},
+                                         TextCase{"EveryPrintableAscii", EveryPrintableAscii()},
+                                         TextCase{"NonAsciiUtf8", "Grüße aus Łódź, 東京 and a car: \xF0\x9F\x9A\x97"},
+                                         // Codes whose groups pass 16 bits wrap, and come back.
+                                         TextCase{"TopOf16BitRange", "\xEF\xBF\xBD\xEF\xBF\xBF\xEF\xBF\xB0"},
+                                         TextCase{"TenThousandCharacters", LongText(10000)}),
+                       ::testing::Values(Form::FAST, Form::FAST_OTHER_KEY, Form::CONCATENATING, Form::RESUMABLE)),
+    [](const auto& instance) {
+        return std::string(std::get<0>(instance.param).name) + "_" + FormName(std::get<1>(instance.param));
     });
 
 TEST_F(BasicEncryptionTest, TextsLongerThanSixteenBitsOfPositionsComeBack) {
@@ -232,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "'a' at index 0 is not a letter of the key"},
                       BadText{"AControlCharacter", "\x01" + Scrambled("abc").substr(1),
                               "'\\x01' at index 0 is not a letter of the key"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(BasicEncryptionTest, AnotherKeyDoesNotGiveTheTextBack) {
     const std::string text = "the quick brown fox";
@@ -245,8 +244,7 @@ TEST_F(BasicEncryptionTest, AnotherKeyDoesNotGiveTheTextBack) {
     std::swap(shuffled[3], shuffled[12]);
     try {
         EXPECT_NE(BasicEncryption::DecryptImmediateFast(scrambled, shuffled), text);
-    } catch (const BasicEncryptionError&) {
-    }
+    } catch (const BasicEncryptionError&) {}
     // Decrypting with an invalid key is refused; encrypting with one gives nothing.
     EXPECT_THROW(BasicEncryption::DecryptImmediateFast(scrambled, "short"), BasicEncryptionError);
     LogCapture log;
@@ -293,9 +291,8 @@ TEST_F(BasicEncryptionTest, ASecondResumableRequestIsRefusedWithItsOwnInputWhile
 
     // A completion may start the next request at once.
     std::optional<std::string> chained;
-    scrambler->encrypt("a", [&](const std::string& r) {
-        scrambler->decrypt(r, [&](const std::string& back) { chained = back; });
-    });
+    scrambler->encrypt(
+        "a", [&](const std::string& r) { scrambler->decrypt(r, [&](const std::string& back) { chained = back; }); });
     for (int i = 0; i < 20 && !chained; ++i) Frames(1);
     EXPECT_EQ(chained, "a");
 }

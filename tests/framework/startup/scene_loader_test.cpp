@@ -20,10 +20,10 @@
 #include "framework/util/file_helper.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
-#include "platform/data/content_bundle.h"
-#include "platform/engine/time.h"
 #include "platform/scene/scene.h"
+#include "platform/services/content_bundle.h"
 #include "platform/services/files.h"
+#include "platform/time/time.h"
 #include "support/engine_fixture.h"
 
 using namespace platform;
@@ -47,7 +47,7 @@ public:
         t.Base<InitialisationObject>().Field("_frames", &SlowSceneJob::_frames);
     }
 };
-EVOLVE_REGISTER_COMPONENT(SlowSceneJob);
+[[maybe_unused]] const bool kSlowSceneJobRegistered = platform::RegisterComponent<SlowSceneJob>();
 
 // Holds a template, as any authored reference to an asset does.
 class TemplateHolder : public Component {
@@ -55,7 +55,7 @@ public:
     Ref<SceneObject> _template;
     static void Describe(TypeBuilder<TemplateHolder>& t) { t.Field("_template", &TemplateHolder::_template); }
 };
-EVOLVE_REGISTER_COMPONENT(TemplateHolder);
+[[maybe_unused]] const bool kTemplateHolderRegistered = platform::RegisterComponent<TemplateHolder>();
 
 // What a completion was called with, and in which frame.
 struct Completion {
@@ -417,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "refused: not a content bundle: could not load level bundle [A]"},
         BadBundle{"WithoutTheScene", [] { return SceneBundle("Other", "Other root"); },
                   "the bundle holds no scene [A]: could not load level bundle [A]"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(SceneLoaderTest, AStartUpJobWhoseBundleIsMissingFinishesAtOnce) {
     WriteAsset("scenes/Boot.json", R"({"objects": [{"name": "Init", "components": [{"type": "InitialisationFacade"}],
@@ -492,6 +492,6 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"Https", "https://example.com/bundle", "https://example.com/bundle"},
                       UrlCase{"ClimbingOut", "../../etc/passwd", ""},
                       UrlCase{"EscapedClimb", "%2e%2e/secret", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/data/content_bundle.h"
+#include "platform/services/content_bundle.h"
 
 #include <array>
 #include <cstring>

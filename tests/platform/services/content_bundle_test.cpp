@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/data/content_bundle.h"
+#include "platform/services/content_bundle.h"
 
 using platform::ContentBundle;
 
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"Link", Forge({{1, "scenes/A.json", "/etc/passwd"}}), "a link or folder"},
                       RefusedCase{"Duplicate", Forge({{0, "a", "1"}, {0, "a", "2"}}), "given twice"},
                       RefusedCase{"EmptyFolder", Forge({{0, "a//b", "1"}}), "empty or \".\" folder"}),
-    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RefusedCase>& instance) { return std::string(instance.param.name); });
 
 TEST(ContentBundle, ASizeBeyondTheFileIsRefused) {
     // Claims 2^40 bytes for its entry: a reader must not trust the length.

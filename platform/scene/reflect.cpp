@@ -1,4 +1,4 @@
-#include "platform/data/reflect.h"
+#include "platform/scene/reflect.h"
 
 #include "platform/data/assets.h"
 #include "platform/scene/component.h"

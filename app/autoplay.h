@@ -5,12 +5,12 @@
 // it does what their buttons do: GameController::SwitchGameState(FOLLOW_PLAYER) and
 // GameController::ReloadGameScene()); it never steers through the game's own methods.
 //
-//   GOOD      waits a moment on the front end, starts the run, reads the track ahead (good
+//   Good      waits a moment on the front end, starts the run, reads the track ahead (good
 //             and bad pickups, kill zones, walls) and drags the vehicle towards the best
 //             line, taps the ramp about eight times a second, waits on the result screen
 //             and replays.
-//   RECKLESS  the same, but it never drags: the vehicle runs down the middle.
-//   WATCH     plays nothing; it only reports the state changes and results of whoever
+//   Reckless  the same, but it never drags: the vehicle runs down the middle.
+//   Watch     plays nothing; it only reports the state changes and results of whoever
 //             plays (a person at the window). While the game has no screens, that person's
 //             tap stands in for the front end's start button and the result screens'
 //             buttons.
@@ -34,62 +34,62 @@ class Autoplay {
 public:
     static constexpr const char* DEBUG_LOG_PREFIX = "[Autoplay] ";
 
-    enum class EMode : std::int32_t { WATCH = 0, GOOD = 1, RECKLESS = 2 };
+    enum class Mode : std::int32_t { Watch = 0, Good = 1, Reckless = 2 };
 
     struct Settings {
-        float _frontEndPause = 1.2f;       // seconds on the front end before "start"
-        float _resultPause = 3.0f;         // seconds on the result screen before its button
-        float _tapsPerSecond = 8.0f;       // ramp taps
-        float _lookAheadSeconds = 2.5f;    // how far ahead the track is read, in running time
-        float _maxPixelsPerFrame = 24.0f;  // fastest drag
-        float _settleSeconds = 0.25f;      // time constant of the drag towards the chosen line
-        float _stuckSeconds = 60.0f;       // a run that has not ended by then is given up
+        float frontEndPause = 1.2f;       // seconds on the front end before "start"
+        float resultPause = 3.0f;         // seconds on the result screen before its button
+        float tapsPerSecond = 8.0f;       // ramp taps
+        float lookAheadSeconds = 2.5f;    // how far ahead the track is read, in running time
+        float maxPixelsPerFrame = 24.0f;  // fastest drag
+        float settleSeconds = 0.25f;      // time constant of the drag towards the chosen line
+        float stuckSeconds = 60.0f;       // a run that has not ended by then is given up
     };
 
     // One game-state change (the level is the one being played, also on a win).
     struct StateChange {
-        std::int32_t _level = 0;
-        EGameState _state = EGameState::FRONT_END;
-        std::int32_t _taps = 0;
-        std::int32_t _vehicle = 0;
+        std::int32_t level = 0;
+        EGameState state = EGameState::FRONT_END;
+        std::int32_t taps = 0;
+        std::int32_t vehicle = 0;
     };
 
     // One finished run, reported when the result screen's button is pressed (or, while
     // watching, when the next run's scene appears).
     struct RunResult {
-        std::int32_t _level = 0;
-        bool _won = false;
-        std::int32_t _reward = 0;
-        double _runSeconds = 0;
-        bool _gaveUp = false;  // the run never ended and was abandoned
+        std::int32_t level = 0;
+        bool won = false;
+        std::int32_t reward = 0;
+        double runSeconds = 0;
+        bool gaveUp = false;  // the run never ended and was abandoned
     };
 
-    platform::Event<const StateChange&> _OnStateChange;
-    platform::Event<const RunResult&> _OnRunFinished;
+    platform::Event<const StateChange&> onStateChange;
+    platform::Event<const RunResult&> onRunFinished;
 
-    explicit Autoplay(EMode mode);
-    Autoplay(EMode mode, const Settings& settings);
+    explicit Autoplay(Mode mode);
+    Autoplay(Mode mode, const Settings& settings);
     ~Autoplay();
     Autoplay(const Autoplay&) = delete;
     Autoplay& operator=(const Autoplay&) = delete;
 
     void Update();
 
-    EMode _pMode() const { return _mode; }
+    Mode mode() const { return _mode; }
     // Whether a finished run is followed by a replay (off for the last run of a session).
-    bool _pReplay() const { return _replay; }
-    void _pReplay(bool value) { _replay = value; }
+    bool replay() const { return _replay; }
+    void replay(bool value) { _replay = value; }
 
-    std::int32_t _pRunsFinished() const { return _runsFinished; }
-    std::int32_t _pWins() const { return _wins; }
-    std::int32_t _pLosses() const { return _losses; }
+    std::int32_t runsFinished() const { return _runsFinished; }
+    std::int32_t wins() const { return _wins; }
+    std::int32_t losses() const { return _losses; }
     // The rewards of the runs won; what the win screen's claim would pay into the wallet.
-    std::int64_t _pRewardsWon() const { return _rewardsWon; }
+    std::int64_t rewardsWon() const { return _rewardsWon; }
     // The line the vehicle is being steered to (the visual holder's local x).
-    float _pTargetOffset() const { return _targetOffset; }
+    float targetOffset() const { return _targetOffset; }
     // World units of sideways travel per pixel of drag per frame, as measured.
-    float _pDragGain() const { return _gain; }
-    std::int32_t _pTrackObjectCount() const { return static_cast<std::int32_t>(_objects.size()); }
+    float dragGain() const { return _gain; }
+    std::int32_t trackObjectCount() const { return static_cast<std::int32_t>(_objects.size()); }
 
 private:
     enum class EKind : std::uint8_t { EVOLVE, DEVOLVE, KILL, WALL };
@@ -125,7 +125,7 @@ private:
     void FinishRun(bool gaveUp);
     void ReportRun(bool won, std::int32_t reward, bool gaveUp);
 
-    EMode _mode;
+    Mode _mode;
     Settings _settings;
     bool _replay = true;
 

@@ -1,4 +1,4 @@
-#include "framework/util/camera_blend.h"
+#include "framework/camera/camera_blend.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "framework/util/camera_state.h"
+#include "framework/camera/camera_state.h"
 
 #include <string>
 

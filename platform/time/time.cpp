@@ -1,4 +1,4 @@
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 
 #include <algorithm>
 #include <chrono>

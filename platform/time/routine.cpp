@@ -1,11 +1,9 @@
-#include "platform/engine/routine.h"
+#include "platform/time/routine.h"
 
 #include <algorithm>
 
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
-#include "platform/scene/component.h"
-#include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
 
 namespace platform {
 
@@ -13,7 +11,7 @@ struct RoutineState {
     std::uint64_t serial = 0;       // 0 while free
     Routine::Handle outer;          // the started routine (owns the chain)
     co::coroutine_handle<> current; // the innermost routine running in the chain
-    Ref<Component> owner;
+    Ref<Object> owner;
     bool hasOwner = false;
     bool stopped = false;
     bool running = false;  // inside a resume
@@ -59,7 +57,7 @@ void Free(RoutineState* st) {
 }
 
 std::string OwnerName(const RoutineState* st) {
-    if (Component* c = st->owner.get()) return c->sceneObject().name() + " (" + c->TypeName() + ")";
+    if (Object* o = st->owner.get()) return o->OwnerLabel();
     return st->hasOwner ? std::string("a destroyed component") : std::string("the engine");
 }
 
@@ -201,7 +199,7 @@ void RoutineHandle::Stop() { RoutineScheduler::Stop(*this); }
 
 // ---- scheduler --------------------------------------------------------------------
 
-RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
+RoutineHandle RoutineScheduler::Start(Object* owner, Routine routine) {
     Routine::Handle h = routine.release();
     if (!h) return {};
     auto& s = S();
@@ -228,7 +226,7 @@ void RoutineScheduler::Stop(RoutineHandle& handle) {
     handle = {};
 }
 
-void RoutineScheduler::StopAllOwnedBy(const Component* owner) {
+void RoutineScheduler::StopAllOwnedBy(const Object* owner) {
     auto& run = S().running;
     for (std::size_t i = 0; i < run.size();) {
         RoutineState* st = run[i];

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "framework/util/camera_state.h"
+#include "framework/camera/camera_state.h"
 #include "framework/util/easing.h"
 #include "platform/core/object.h"
 

@@ -1,4 +1,4 @@
-#include "game/autoplay/autoplay.h"
+#include "app/autoplay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "game/vehicle.h"
 #include "platform/app/screen.h"
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/input/input.h"
 #include "platform/input/input_simulator.h"
 #include "platform/path/track_path.h"
@@ -58,9 +58,9 @@ float ProjectedHalfExtent(const Vector3& halfX, const Vector3& halfY, const Vect
 
 }  // namespace
 
-Autoplay::Autoplay(EMode mode) : Autoplay(mode, Settings{}) {}
+Autoplay::Autoplay(Mode mode) : Autoplay(mode, Settings{}) {}
 
-Autoplay::Autoplay(EMode mode, const Settings& settings) : _mode(mode), _settings(settings) {
+Autoplay::Autoplay(Mode mode, const Settings& settings) : _mode(mode), _settings(settings) {
     // A setting out of range falls back to its default, with a message.
     const Settings defaults;
     const auto check = [](float& value, float fallback, bool zeroAllowed, const char* name) {
@@ -69,13 +69,13 @@ Autoplay::Autoplay(EMode mode, const Settings& settings) : _mode(mode), _setting
                              " is out of range; using " + std::to_string(fallback));
         value = fallback;
     };
-    check(_settings._frontEndPause, defaults._frontEndPause, true, "_frontEndPause");
-    check(_settings._resultPause, defaults._resultPause, true, "_resultPause");
-    check(_settings._tapsPerSecond, defaults._tapsPerSecond, false, "_tapsPerSecond");
-    check(_settings._lookAheadSeconds, defaults._lookAheadSeconds, false, "_lookAheadSeconds");
-    check(_settings._maxPixelsPerFrame, defaults._maxPixelsPerFrame, false, "_maxPixelsPerFrame");
-    check(_settings._settleSeconds, defaults._settleSeconds, false, "_settleSeconds");
-    check(_settings._stuckSeconds, defaults._stuckSeconds, false, "_stuckSeconds");
+    check(_settings.frontEndPause, defaults.frontEndPause, true, "frontEndPause");
+    check(_settings.resultPause, defaults.resultPause, true, "resultPause");
+    check(_settings.tapsPerSecond, defaults.tapsPerSecond, false, "tapsPerSecond");
+    check(_settings.lookAheadSeconds, defaults.lookAheadSeconds, false, "lookAheadSeconds");
+    check(_settings.maxPixelsPerFrame, defaults.maxPixelsPerFrame, false, "maxPixelsPerFrame");
+    check(_settings.settleSeconds, defaults.settleSeconds, false, "settleSeconds");
+    check(_settings.stuckSeconds, defaults.stuckSeconds, false, "stuckSeconds");
     // Room for the busiest level, so that gathering a new scene rarely grows the list.
     _objects.reserve(512);
     GameController::_OnGameStateChanged.Add(this, &Autoplay::OnGameStateChanged);
@@ -90,7 +90,7 @@ Autoplay::~Autoplay() {
 
 void Autoplay::OnNewController(GameController& controller) {
     // A watched run is only known to be over for good when the next one begins.
-    if (_mode == EMode::WATCH && _runOver && !_resultReported) {
+    if (_mode == Mode::Watch && _runOver && !_resultReported) {
         _resultReported = true;
         ReportRun(_lastRunWon, _lastRunWon ? _lastReward : 0, false);
     }
@@ -150,7 +150,7 @@ void Autoplay::OnGameStateChanged(EGameState state) {
     if (state != EGameState::FOLLOW_PLAYER && _pressed) _wantRelease = true;
 
     const Player* player = controller->_pPlayer();
-    _OnStateChange.Raise(StateChange{_runLevel, state, controller->_pPowerTapCount(),
+    onStateChange.Raise(StateChange{_runLevel, state, controller->_pPowerTapCount(),
                                      player ? std::max(0, player->_pVehicleIndex()) : 0});
 }
 
@@ -164,7 +164,7 @@ void Autoplay::Update() {
         // The controller appeared without us hearing its first state: report it now.
         OnNewController(*controller);
         const Player* player = controller->_pPlayer();
-        _OnStateChange.Raise(StateChange{_runLevel, _state, controller->_pPowerTapCount(),
+        onStateChange.Raise(StateChange{_runLevel, _state, controller->_pPowerTapCount(),
                                          player ? std::max(0, player->_pVehicleIndex()) : 0});
     }
     if (_needGather) GatherTrackObjects(*controller);
@@ -174,7 +174,7 @@ void Autoplay::Update() {
     if (_runOver && !_resultReported && _lastRunWon) _lastReward = controller->_pPoints();
 
     if (_reloadRequested) return;
-    if (_mode == EMode::WATCH) {
+    if (_mode == Mode::Watch) {
         if (!GameServices::ScreenFacadeExists()) StandInForScreens(*controller, now);
         return;
     }
@@ -198,9 +198,9 @@ void Autoplay::Update() {
         case EGameState::GAME_WIN: PlayResult(now); break;
     }
 
-    if (_runStarted && !_runOver && now - _runStart > _settings._stuckSeconds) {
+    if (_runStarted && !_runOver && now - _runStart > _settings.stuckSeconds) {
         char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(_settings._stuckSeconds));
+        std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(_settings.stuckSeconds));
         platform::Log::Error(std::string(DEBUG_LOG_PREFIX) + "The run on level " + std::to_string(_runLevel) +
                              " has not ended after " + seconds + " s (state " + platform::EnumName(_state) +
                              "): given up");
@@ -319,9 +319,9 @@ float Autoplay::ChooseLine(const Player& player, float offset, float vehicleHalf
     if (_objects.empty() || maxLeftRight <= 0) return 0;
     const float distance = player._pDistanceTravelled();
     const float speed = std::max(player._pMoveSpeed(), 1.0f);
-    const float horizon = distance + speed * _settings._lookAheadSeconds;
+    const float horizon = distance + speed * _settings.lookAheadSeconds;
     // The fastest sideways travel of the finger, with some to spare.
-    const float sidewaysSpeed = 0.8f * _gain * _settings._maxPixelsPerFrame / frameSeconds;
+    const float sidewaysSpeed = 0.8f * _gain * _settings.maxPixelsPerFrame / frameSeconds;
 
     while (_cursor < _objects.size() &&
            _objects[_cursor]._distance + _objects[_cursor]._halfLength + vehicleHalfWidth < distance)
@@ -379,7 +379,7 @@ float Autoplay::ChooseLine(const Player& player, float offset, float vehicleHalf
 // ---- playing ---------------------------------------------------------------------------
 
 void Autoplay::PlayFrontEnd(GameController& controller, double now) {
-    if (now - _stateSince < _settings._frontEndPause) return;
+    if (now - _stateSince < _settings.frontEndPause) return;
     // What the front-end screen's start button does.
     controller.SwitchGameState(EGameState::FOLLOW_PLAYER);
 }
@@ -403,7 +403,7 @@ void Autoplay::PlayFollow(GameController& controller) {
     _lastOffset = offset;
     _hasLastOffset = true;
 
-    if (_mode == EMode::RECKLESS) {
+    if (_mode == Mode::Reckless) {
         _lastPixels = 0;
         return;
     }
@@ -416,8 +416,8 @@ void Autoplay::PlayFollow(GameController& controller) {
     const float error = _targetOffset - predicted;
     float pixels = 0;
     if (std::fabs(_targetOffset - offset) > REST_DISTANCE || std::fabs(_lastMotion) > REST_DISTANCE) {
-        const float frames = std::max(_settings._settleSeconds / frameSeconds, 1.0f);
-        pixels = std::clamp(error / frames / _gain, -_settings._maxPixelsPerFrame, _settings._maxPixelsPerFrame);
+        const float frames = std::max(_settings.settleSeconds / frameSeconds, 1.0f);
+        pixels = std::clamp(error / frames / _gain, -_settings.maxPixelsPerFrame, _settings.maxPixelsPerFrame);
     }
     Drag(pixels);
 }
@@ -437,13 +437,13 @@ void Autoplay::PlayRamp(double now) {
     const float height = static_cast<float>(platform::Screen::height());
     Press(Vector2(width * 0.5f, height * 0.35f));
     _tapDown = true;
-    const double interval = 1.0 / _settings._tapsPerSecond;
+    const double interval = 1.0 / _settings.tapsPerSecond;
     _nextTapAt = std::max(_nextTapAt + interval, now + 0.5 * interval);
 }
 
 void Autoplay::PlayResult(double now) {
     if (_pressed) Release();
-    if (!_runOver || _resultReported || now - _runOverAt < _settings._resultPause) return;
+    if (!_runOver || _resultReported || now - _runOverAt < _settings.resultPause) return;
     FinishRun(false);
 }
 
@@ -482,7 +482,7 @@ void Autoplay::ReportRun(bool won, std::int32_t reward, bool gaveUp) {
     }
     const double end = _runOver ? _runOverAt : platform::Time::time();
     const double seconds = _runStarted ? std::max(0.0, end - _runStart) : 0;
-    _OnRunFinished.Raise(RunResult{_runLevel, won, reward, seconds, gaveUp});
+    onRunFinished.Raise(RunResult{_runLevel, won, reward, seconds, gaveUp});
 }
 
 // ---- the finger ------------------------------------------------------------------------

@@ -26,7 +26,6 @@
 
 namespace platform {
 
-class Component;
 struct RoutineState;
 
 // A routine that awaits another hands over to it, and back at the end. Natively that is a
@@ -192,9 +191,9 @@ class RoutineScheduler {
 public:
     // Starts `routine` owned by `owner` (may be null for engine-owned routines) and runs
     // it up to its first wait before returning.
-    static RoutineHandle Start(Component* owner, Routine routine);
+    static RoutineHandle Start(Object* owner, Routine routine);
     static void Stop(RoutineHandle& handle);
-    static void StopAllOwnedBy(const Component* owner);
+    static void StopAllOwnedBy(const Object* owner);
 
     // Called by the frame loop.
     static void ResumeFrameWaits();
