@@ -147,8 +147,9 @@ const std::string& BasicEncryption::keyDefault() { return State().keyDefault; }
 
 bool BasicEncryption::SetDefaultKey(const std::string& key) {
     if (!IsEncryptionKeyValid(key)) {
-        platform::Log::Error(std::string(LOG_TAG) + "Refused default key [" + key +
-                             "]: a key is 16 distinct lower-case letters; the key stays [" + keyDefault() + "]");
+        // Keys stay out of the log: a refused one is likely a mistyped real one.
+        platform::Log::Error(std::string(LOG_TAG) + "Refused a default key of " + std::to_string(key.size()) +
+                             " characters: a key is 16 distinct lower-case letters; the key stays as it was");
         return false;
     }
     State().keyDefault = key;
@@ -222,8 +223,8 @@ char16_t BasicEncryption::GetDecryptedHexString2(const char* buffer, int charCou
 std::string BasicEncryption::EncryptImmediateFast(std::string_view input, std::string_view keyOverride) {
     KeyTable key;
     if (!MakeKeyTable(ChosenKey(keyOverride), key)) {
-        platform::Log::Error(std::string(LOG_TAG) + "Can not encrypt: the key [" + std::string(keyOverride) +
-                             "] is not 16 distinct lower-case letters");
+        platform::Log::Error(std::string(LOG_TAG) +
+                             "Can not encrypt: the key given is not 16 distinct lower-case letters");
         return {};
     }
     const std::u16string units = Units(input);
@@ -253,8 +254,7 @@ std::string BasicEncryption::EncryptImmediateFast(std::string_view input, std::s
 
 std::string BasicEncryption::DecryptImmediateFast(std::string_view input, std::string_view keyOverride) {
     KeyTable key;
-    if (!MakeKeyTable(ChosenKey(keyOverride), key))
-        Fail("the key [" + std::string(keyOverride) + "] is not 16 distinct lower-case letters");
+    if (!MakeKeyTable(ChosenKey(keyOverride), key)) Fail("the key given is not 16 distinct lower-case letters");
     const std::size_t length = input.size();
     CheckLength(length);
     const std::size_t n = static_cast<std::size_t>(CharacterCount(length));

@@ -135,8 +135,7 @@ platform::Routine SceneLoader::LoadLevelFromBundle(std::string bundlePath) {
         fail("there is no download queue");
         co_return;
     }
-    // A named awaiter: GCC 12 gets the lifetime of a temporary holding a capturing lambda
-    // inside a co_await expression wrong (its captures end up released twice).
+    // A named awaiter, as below: GCC 12 destroys a temporary one once too often.
     platform::WaitUntil untilEnded{[ended] { return *ended; }};
     co_await untilEnded;
 
@@ -168,7 +167,11 @@ platform::Routine SceneLoader::LoadLevelAsync(std::shared_ptr<platform::ContentB
     auto op = platform::SceneManager::LoadSceneAsync(
         sceneName, additive ? platform::LoadSceneMode::Additive : platform::LoadSceneMode::Single);
     levelLoader = op;
-    co_await platform::WaitForOperation{op};
+    // Named awaiters, never temporaries: GCC 12 destroys a temporary awaiter that holds a
+    // shared pointer once too often across the suspension, which frees the operation while
+    // the wait still reads it.
+    const platform::WaitForOperation loading{op};
+    co_await loading;
     if (bundle) {
         co_await platform::WaitForEndOfFrame{};
         // What the scene loaded from the bundle stays; the bundle's files go.
@@ -178,7 +181,8 @@ platform::Routine SceneLoader::LoadLevelAsync(std::shared_ptr<platform::ContentB
     const bool success = !op->failed();
     if (success && _isClearResourcesOnLoadComplete) {
         DebugLog("Unloading unused assets");
-        co_await platform::WaitForOperation{platform::Assets::UnloadUnusedAssets()};
+        const platform::WaitForOperation unloading{platform::Assets::UnloadUnusedAssets()};
+        co_await unloading;
         co_await platform::WaitForSeconds{0.1};
     }
     if (levelLoader == op) levelLoader.reset();

@@ -249,7 +249,8 @@ TEST_F(BasicEncryptionTest, AnotherKeyDoesNotGiveTheTextBack) {
     EXPECT_THROW(BasicEncryption::DecryptImmediateFast(scrambled, "short"), BasicEncryptionError);
     LogCapture log;
     EXPECT_EQ(BasicEncryption::EncryptImmediateFast(text, "aabcdefghijklmno"), "");
-    EXPECT_TRUE(log.Contains(LogType::Error, "[BasicEncryption] Can not encrypt: the key [aabcdefghijklmno]"));
+    EXPECT_TRUE(log.Contains(LogType::Error, "[BasicEncryption] Can not encrypt: the key given is not 16 distinct"));
+    EXPECT_FALSE(log.Contains("aabcdefghijklmno")) << "a key was logged";
 }
 
 // ---- the resumable form ------------------------------------------------------------------
@@ -328,7 +329,8 @@ TEST_F(BasicEncryptionTest, TheDefaultKeyIsASettingThatRefusesInvalidKeys) {
 
     LogCapture log;
     EXPECT_FALSE(BasicEncryption::SetDefaultKey("ABCDEFGHIJKLMNOP"));
-    EXPECT_TRUE(log.Contains(LogType::Error, "[BasicEncryption] Refused default key [ABCDEFGHIJKLMNOP]"));
+    EXPECT_TRUE(log.Contains(LogType::Error, "[BasicEncryption] Refused a default key of 16 characters"));
+    EXPECT_FALSE(log.Contains("ABCDEFGHIJKLMNOP")) << "a key was logged";
     EXPECT_EQ(BasicEncryption::keyDefault(), OTHER_KEY);
 
     // A scrambler placed in a scene sets the key it was authored with, and is the shared one.
