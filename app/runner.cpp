@@ -19,13 +19,18 @@
 #include <nlohmann/json.hpp>
 
 #include "app/autoplay.h"
+#include "app/build_info.h"
+#include "framework/device/brennic_build_info.h"
 #include "framework/savedata/save_data_facade.h"
 #include "framework/screens/screen_facade.h"
 #include "framework/time/internet_time.h"
 #include "game/game_controller.h"
+#include "game/gem_controller.h"
 #include "game/registration.h"
+#include "game/screens/game_screens.h"
 #include "platform/app/app_events.h"
 #include "platform/app/screen.h"
+#include "platform/app/system_info.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/wav_writer.h"
 #include "platform/core/alloc_stats.h"
@@ -84,10 +89,12 @@ std::string Usage() {
            "                        unless --runs asks for more\n"
            "  --at SECONDS          simulated time of the screenshot; only with --screenshot\n"
            "  --window WxH          window size (default 540x960)\n"
-           "  --stats               measure frame times and heap allocations per frame\n"
+           "  --stats               measure frame times, heap allocations per frame and the time to the front end\n"
            "  --safe-area TOP,BOTTOM  pixels of the screen kept free at the top and bottom (try a notch)\n"
            "  --debug-gui           show the developer overlays (screen flows and their histories)\n"
            "  --record-audio FILE   write everything the mixer plays to a WAV file (no speaker output)\n"
+           "  --device cpus=N,memory=MB,gpu=MB  play as a device with these facts (try a low-end phone)\n"
+           "  --version             print the version and the build's facts\n"
            "  --time-server URL|off where internet time comes from; off uses the device clock\n"
            "                        (default: the built-in server with a window, off when headless)\n"
            "  -h, --help            this text\n"
@@ -135,6 +142,11 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
             }
         } else if (arg == "--stats") {
             o.stats = true;
+        } else if (arg == "--device") {
+            if (!next(v)) return std::nullopt;
+            ForcedDevice device;
+            if (!ParseDevice(v, device, error)) return std::nullopt;
+            o.device = device;
         } else if (arg == "--debug-gui") {
             o.debugGui = true;
         } else if (arg == "--safe-area") {
@@ -208,6 +220,58 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
         return std::nullopt;
     }
     return o;
+}
+
+bool ParseDevice(const std::string& text, ForcedDevice& out, std::string& error) {
+    out = ForcedDevice{};
+    const auto fail = [&](const std::string& why) {
+        error = "option --device needs cpus=N,memory=MB,gpu=MB (" + why + "), got '" + text + "'";
+        return false;
+    };
+    if (text.empty()) return fail("nothing given");
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string item = text.substr(start, comma - start);
+        const std::size_t eq = item.find('=');
+        std::int64_t n = 0;
+        if (eq == std::string::npos || !ParseInt(item.substr(eq + 1), n) || n < 1 || n > 1 << 24)
+            return fail("'" + item + "' is not a name=number between 1 and 16777216");
+        const std::string name = item.substr(0, eq);
+        int* slot = name == "cpus"     ? &out.cpus
+                    : name == "memory" ? &out.memoryMB
+                    : name == "gpu"    ? &out.gpuMB
+                                       : nullptr;
+        if (!slot) return fail("unknown fact '" + name + "'");
+        *slot = static_cast<int>(n);
+        start = comma + 1;
+    }
+    return true;
+}
+
+namespace {
+
+// The build's facts become the built-in "BuildInfo" text before anything reads it.
+void UseBuildInfo() { platform::Resources::SetBuiltInText("BuildInfo", BuildInfoText()); }
+
+void ForceDeviceFacts(const RunnerOptions& options) {
+    if (!options.device) return;
+    const ForcedDevice& d = *options.device;
+    platform::SystemInfo::ForceFacts({d.cpus, d.memoryMB, d.gpuMB});
+    std::printf("device cpus=%d memory=%d gpu=%d\n", platform::SystemInfo::processorCount(),
+                platform::SystemInfo::systemMemorySize(), platform::SystemInfo::graphicsMemorySize());
+}
+
+}  // namespace
+
+std::string VersionText() {
+    platform::Log::SetEcho(true, false);  // the facts, not the lines logged while reading them
+    UseBuildInfo();
+    std::string text = "evolve " + BrennicBuildInfo::_pVersion() + "\n";
+    const auto& keys = BrennicBuildInfo::keys();
+    const auto& values = BrennicBuildInfo::values();
+    for (std::size_t i = 0; i < keys.size(); ++i) text += keys[i] + "=" + values[i] + "\n";
+    return text;
 }
 
 namespace {
@@ -449,6 +513,10 @@ struct Session::State {
     bool stopAtShot = false;
     std::chrono::steady_clock::time_point lastFrame;
     std::vector<FrameSample> samples;
+    // Cold start: from the start of the session (the process has only parsed its options)
+    // to the first frame that draws the front end; -1 until then.
+    std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
+    double frontEndMs = -1;
     double simulated = 0;
     std::int64_t frames = 0;
     bool over = false;
@@ -474,6 +542,8 @@ std::optional<int> Session::Begin(const std::string& executableDir) {
     std::string error;
     if (!LoadProject(assets / "project.json", project, error)) return Fail(error);
     Assets::SetRoot(assets.string());
+    UseBuildInfo();
+    ForceDeviceFacts(options);
     if (!options.dataDir.empty()) {
         Files::SetPersistentDataPath(options.dataDir);
         PreferenceStore::SetInstancePath("");  // the store moves with the data folder
@@ -616,7 +686,8 @@ bool Session::Step() {
         st.shot.queued = true;
     }
     const std::uint64_t allocsBefore = AllocStats::Count();
-    // The last run of the session ends on its result: no replay behind it.
+    // The last run of the session ends on its result: a loss is not replayed (a win's claim
+    // is pressed all the same, so that its gems are paid before the session ends).
     autoplay.replay(st.runs == 0 || autoplay.runsFinished() + 1 < st.runs);
     autoplay.Update();
     Engine::Step(dt);
@@ -627,8 +698,11 @@ bool Session::Step() {
         st.recording.Append(st.mixBuffer.data(), mixFrames);
     }
     if (options.stats) {
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const auto now = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(now - start).count();
         st.samples.push_back({ms, AllocStats::Count() - allocsBefore});
+        if (st.frontEndMs < 0 && ScreenFrontEnd::_pInstance() && ScreenFrontEnd::_pInstance()->_pIsVisible())
+            st.frontEndMs = std::chrono::duration<double, std::milli>(now - st.begun).count();
     }
     st.simulated += dt;
     ++st.frames;
@@ -656,9 +730,10 @@ int Session::End() {
     const int stopSignal = StopSignals::Received();
     if (stopSignal != 0) std::printf("stopped by %s: closing\n", stopSignal == SIGINT ? "SIGINT" : "SIGTERM");
     AppEvents::DeliverQuitNow();
-    // The level the next session starts on, as saved: the close has saved everything,
-    // unless the store could not take it.
+    // The level the next session starts on and the wallet it opens with, as saved: the
+    // close has saved everything, unless the store could not take it.
     const int savedLevel = QuarroEngine::SaveData::SaveDataFacade::GetInt(GameController::LEVEL_SAVE_KEY, 0) + 1;
+    const int savedGems = QuarroEngine::SaveData::SaveDataFacade::GetInt(GemController::SAVE_KEY, 0);
     const PreferenceStore* store = PreferenceStore::OpenInstance();
     const bool progressKept = !store || (store->NotSavingReason().empty() && !store->HasUnsavedChanges());
     const std::string savedLevelText = progressKept ? std::to_string(savedLevel) : std::string("unsaved");
@@ -670,7 +745,7 @@ int Session::End() {
 
     std::printf("runs=%d wins=%d losses=%d level=%s gems=%lld frames=%lld sim_s=%.1f", autoplay.runsFinished(),
                 autoplay.wins(), autoplay.losses(), savedLevelText.c_str(),
-                static_cast<long long>(autoplay.rewardsWon()),
+                static_cast<long long>(savedGems),
                 static_cast<long long>(st.frames), st.simulated);
     if (options.stats) {
         std::vector<double> ms, allocs;
@@ -683,9 +758,9 @@ int Session::End() {
         // p99 and max show the event frames (a pickup, a wall, a swap) that the median hides.
         const double allocsMax = allocs.empty() ? 0 : *std::max_element(allocs.begin(), allocs.end());
         std::printf(" frame_ms_p50=%.3f frame_ms_p99=%.3f allocs_per_frame_p50=%.0f allocs_per_frame_p99=%.0f"
-                    " allocs_per_frame_max=%.0f",
+                    " allocs_per_frame_max=%.0f front_end_ms=%.0f",
                     Percentile(ms, 0.5), Percentile(ms, 0.99), Percentile(allocs, 0.5), Percentile(allocs, 0.99),
-                    allocsMax);
+                    allocsMax, st.frontEndMs);
     }
     std::printf("\n");
     if (!progressKept) return Fail("the progress of this session could not be saved in '" + st.dataFolder + "'");

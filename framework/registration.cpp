@@ -5,6 +5,11 @@
 #include "framework/audio/audio_listener_priority.h"
 #include "framework/audio/sound_facade.h"
 #include "framework/audio/sound_facade_pool.h"
+#include "framework/device/fidelity_facade.h"
+#include "framework/device/low_fidelity_material_look_up.h"
+#include "framework/device/low_fidelity_material_swap.h"
+#include "framework/device/low_fidelity_objects.h"
+#include "framework/device/set_screen_sleep_timeout.h"
 #include "framework/net/global_download_queue.h"
 #include "framework/net/update_forwarder.h"
 #include "framework/pools/prefab_pool.h"
@@ -53,6 +58,14 @@ void RegisterFramework() {
     RegisterComponent<MakeAudioListenerFollowThisOnAwake>();
     RegisterComponent<SoundFacade>();
     RegisterComponent<SoundFacadePooledElement>();
+
+    // device/
+    RegisterComponent<DeactivateOnLowFidelity>();
+    RegisterComponent<FidelityFacade>();
+    RegisterDataAsset<LowFidelityMaterialLookUp>();
+    RegisterComponent<LowFidelityMaterialSwap>();
+    RegisterComponent<SetScreenSleepTimeout>();
+    RegisterComponent<SwapGameObjectOnLowFidelity>();
 
     // net/
     RegisterComponent<GlobalDownloadQueue>();

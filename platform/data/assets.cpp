@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -39,6 +40,12 @@ AssetState& A() {
 
 // Beside the executable, as installed; a program that keeps its assets elsewhere says so
 // (SetRoot). A missing folder shows in the first load's error, which names the path.
+// Texts the program carries: never unloaded with the files' cache.
+std::map<std::string, std::unique_ptr<TextAsset>>& BuiltInTexts() {
+    static std::map<std::string, std::unique_ptr<TextAsset>> texts;
+    return texts;
+}
+
 std::string DefaultRoot() {
 #ifdef __EMSCRIPTEN__
     // The page preloads the assets into the in-memory file system at this folder.
@@ -233,7 +240,16 @@ Object* Resources::Load(const std::string& name) {
         const std::string rel = "resources/" + name + ext;
         if (fs::is_regular_file(Assets::FullPath(rel), ec)) return Assets::Load(rel);
     }
+    auto& builtIn = BuiltInTexts();
+    if (auto it = builtIn.find(name); it != builtIn.end()) return it->second.get();
     return nullptr;
+}
+
+void Resources::SetBuiltInText(const std::string& name, std::string text) {
+    auto asset = std::make_unique<TextAsset>();
+    asset->text = std::move(text);
+    asset->name(name);
+    BuiltInTexts()[name] = std::move(asset);
 }
 
 }  // namespace platform

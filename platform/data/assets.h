@@ -84,8 +84,13 @@ public:
 class Resources {
 public:
     // A file of assets/resources/ by name without extension: a template, data asset,
-    // text (.txt) or any registered kind. Null (no error) when there is none.
+    // text (.txt) or any registered kind, else a text compiled into the program by
+    // SetBuiltInText. Null (no error) when there is none.
     static Object* Load(const std::string& name);
+    // A text resource that the program carries itself (what the build writes in, such as its
+    // build facts), for when no file of that name ships. Replaces an earlier one; it lives
+    // for the rest of the process.
+    static void SetBuiltInText(const std::string& name, std::string text);
     template <class T>
     static T* Load(const std::string& name) {
         return dynamic_cast<T*>(Load(name));

@@ -306,10 +306,10 @@ def pickup_feedback():
     return template({
         "name": "PickupFeedback",
         "transform": {"type": "RectTransform", "_anchorMin": [0.5, 0.5], "_anchorMax": [0.5, 0.5],
-                      "_pivot": [0.5, 0.5], "_sizeDelta": [220, 110]},
+                      "_pivot": [0.5, 0.5], "_sizeDelta": [320, 160]},
         "components": [
             {"type": "Text", "id": "label", "_text": "+1", "_font": {"asset": "fonts/DejaVuSans-Bold.ttf"},
-             "_fontSize": 72, "_alignment": "MiddleCenter", "_wrap": False, "_color": [0, 1, 0, 1],
+             "_fontSize": 110, "_alignment": "MiddleCenter", "_wrap": False, "_color": [0, 1, 0, 1],
              "_raycastTarget": False},
             {"type": "PickupFeedback", "_text": {"ref": "label"}},
         ],
@@ -338,7 +338,7 @@ def confetti():
                 "_shape": {"_enabled": True, "_shape": "Cone", "_angle": 38, "_radius": 3},
                 "_sizeOverLifetime": {"_enabled": True, "_start": 1, "_end": 0.4},
                 "_colorOverLifetime": {"_enabled": True, "_start": colour, "_end": [c[0], c[1], c[2], 0.0]},
-            }],
+            }] + ([] if i % 2 == 0 else [{"type": "DeactivateOnLowFidelity"}]),  # a lighter burst on weak phones
         })
     return template({"name": "Confetti", "children": bursts})
 

@@ -143,6 +143,10 @@ PFX_TIERS = [
 ]
 
 
+# Tiers that weak phones leave out: the flames still grow, with fewer particles.
+LOFI_OFF_TIERS = ("RampFlameSparks",)
+
+
 def ramp_pfxs(b, back_z, y, spread):
     """The four ramp effects behind the vehicle, emitting backwards (their cone runs along
     their own +z, turned to face -z). Switched off in the template: the Vehicle lights them."""
@@ -154,7 +158,7 @@ def ramp_pfxs(b, back_z, y, spread):
             "name": t["name"], "id": pid, "active": False,
             "position": r3((0, y, back_z)), "rotation": [0, 180, 0],
             "components": [{
-                "type": "ParticleSystem",
+                "type": "ParticleSystem", "id": pid + "_ps",
                 "_main": {"_looping": True, "_startLifetime": t["life"], "_startSpeed": t["speed"] * b.k,
                           "_startSize": round(t["size"] * b.k, 3), "_startColor": t["color"],
                           "_simulationSpace": "World", "_maxParticles": int(t["rate"] * t["life"] * 1.5) + 8},
@@ -162,7 +166,8 @@ def ramp_pfxs(b, back_z, y, spread):
                 "_shape": {"_shape": "Cone", "_angle": t["angle"], "_radius": round(spread * (0.5 + 0.2 * i), 3)},
                 "_sizeOverLifetime": {"_enabled": True, "_start": 1.0, "_end": 0.2},
                 "_colorOverLifetime": {"_enabled": True, "_start": t["color"], "_end": t["end"]},
-            }],
+            }] + ([{"type": "DeactivateOnLowFidelity", "_components": [{"ref": pid + "_ps"}]}]
+                  if t["name"] in LOFI_OFF_TIERS else []),
         })
     return out, refs
 
@@ -174,6 +179,8 @@ def trail(b, name, pos, width, color):
             {"type": "TrailRenderer", "_time": 0.5, "_startWidth": round(width, 3), "_endWidth": 0,
              "_startColor": color, "_endColor": [color[0], color[1], color[2], 0], "_minVertexDistance": 0.5},
             {"type": "TrailRenderControl"},
+            # No trails on weak phones.
+            {"type": "DeactivateOnLowFidelity"},
         ],
     }
 
