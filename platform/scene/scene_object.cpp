@@ -163,11 +163,20 @@ void SceneSystem::RunCreation(std::vector<Component*>& components) {
     }
 }
 
+namespace {
+// Whether the component's class has this step (or might: a description not read from the
+// class has every step called).
+bool HasStep(const Component* c, std::uint32_t step) {
+    const std::uint32_t cb = c->type().callbacks;
+    return (cb & kCallbacksKnown) == 0 || (cb & step) != 0;
+}
+}  // namespace
+
 void SceneSystem::CreateAndEnable(Component* c) {
     if (!c->_created) {
         c->_created = true;
         c->_createdFrame = Time::frameCount();
-        SafeCall(c, &Component::OnCreate, "OnCreate");
+        if (HasStep(c, kCallbackCreate)) SafeCall(c, &Component::OnCreate, "OnCreate");
     }
     if (!c->_enabled || c->_live || c->_destroying || !IsAlive(c) || !c->sceneObject().activeInHierarchy()) return;
     EnableComponent(c);
@@ -175,9 +184,11 @@ void SceneSystem::CreateAndEnable(Component* c) {
 
 void SceneSystem::EnableComponent(Component* c) {
     c->_live = true;
-    SafeCall(c, &Component::OnEnable, "OnEnable");
-    if (!c->_live) return;  // disabled itself
-    const std::uint32_t cb = c->type().callbacks;
+    if (HasStep(c, kCallbackEnable)) {
+        SafeCall(c, &Component::OnEnable, "OnEnable");
+        if (!c->_live) return;  // disabled itself
+    }
+    const std::uint32_t cb = c->type().callbacks & kFrameCallbacks;
     auto& lists = Lists();
     if (!c->_started) {
         if (cb) lists.Add(ComponentList::Start, c);
@@ -194,8 +205,9 @@ void SceneSystem::DisableComponent(Component* c) {
     if (!c->_live) return;
     c->_live = false;
     auto& lists = Lists();
-    for (int l = 0; l < static_cast<int>(ComponentList::Count); ++l) lists.Remove(static_cast<ComponentList>(l), c);
-    SafeCall(c, &Component::OnDisable, "OnDisable");
+    for (int l = 0; l < static_cast<int>(ComponentList::Count); ++l)
+        if (c->_slots[l] != -1) lists.Remove(static_cast<ComponentList>(l), c);
+    if (HasStep(c, kCallbackDisable)) SafeCall(c, &Component::OnDisable, "OnDisable");
 }
 
 void SceneSystem::RefreshActivation(SceneObject* const* roots, std::size_t count) {
