@@ -1,7 +1,10 @@
 #include "app/runner.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <charconv>
 #include <cstdio>
@@ -221,6 +224,37 @@ double Percentile(std::vector<double> values, double p) {
     return values[std::min(i, values.size() - 1)];
 }
 
+// SIGINT and SIGTERM end the session in order (the close event, the save, the summary)
+// at the end of the frame they arrive in. A second one ends the process at once.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int number) { g_stopSignal = number; }
+
+class StopSignals {
+public:
+    StopSignals() {
+        g_stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &action, &_previousInt);
+        sigaction(SIGTERM, &action, &_previousTerm);
+    }
+    ~StopSignals() {
+        sigaction(SIGINT, &_previousInt, nullptr);
+        sigaction(SIGTERM, &_previousTerm, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    static int Received() { return g_stopSignal; }
+
+private:
+    struct sigaction _previousInt {};
+    struct sigaction _previousTerm {};
+};
+
 // Reads project.json: fails with one message naming the file.
 bool LoadProject(const std::filesystem::path& file, nlohmann::json& project, std::string& error) {
     std::ifstream in(file);
@@ -302,7 +336,14 @@ bool CheckScreenshotPath(const std::string& path, std::string& error) {
     return true;
 }
 
-bool DisplayNamed() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
+#ifdef __EMSCRIPTEN__
+constexpr bool kInBrowser = true;
+#else
+constexpr bool kInBrowser = false;
+#endif
+
+// A page always has its canvas; natively a window needs a display server.
+bool DisplayNamed() { return kInBrowser || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 
 // With a speaker the device mixes on its own; headless runs mix into a scratch buffer as the
 // frames advance, so that sounds end on time. Without a sound card the loopback device keeps
@@ -314,6 +355,10 @@ bool OpenSound(bool wantSpeaker) {
         bool opened = false;
         Quietly([&] { opened = AudioDevice::Instance().Open(DeviceMode::Default); });
         if (opened) return false;
+        if (kInBrowser) {
+            std::printf("no sound device: sound is off\n");
+            return false;
+        }
         std::printf("no sound device: sound is off (mixed to the loopback device, which nobody hears)\n");
     }
     bool opened = false;
@@ -377,9 +422,51 @@ struct ScreenshotPlan {
 
 }  // namespace
 
-int Run(const RunnerOptions& options, const std::string& executableDir) {
+// Everything a session keeps between its frames.
+struct Session::State {
+    explicit State(const RunnerOptions& o) : options(o), mode(ModeOf(o)), autoplay(mode) {}
+
+    static Autoplay::EMode ModeOf(const RunnerOptions& o) {
+        return o.autoplay == AutoplayMode::Good       ? Autoplay::EMode::GOOD
+               : o.autoplay == AutoplayMode::Reckless ? Autoplay::EMode::RECKLESS
+                                                      : Autoplay::EMode::WATCH;
+    }
+
+    RunnerOptions options;
+    Autoplay::EMode mode;
+    Autoplay autoplay;
+    std::string dataFolder;
+    platform::Window* window = nullptr;
+    bool headless = true;
+    bool interactive = false;
+    bool loopbackAudio = false;
+    std::vector<float> mixBuffer;
+    platform::audio::WavWriter recording;
+    int runs = 0;
+    std::int64_t totalFrames = 0;
+    ScreenshotPlan shot;
+    bool stopAtShot = false;
+    std::chrono::steady_clock::time_point lastFrame;
+    std::vector<FrameSample> samples;
+    double simulated = 0;
+    std::int64_t frames = 0;
+    bool over = false;
+    std::unique_ptr<StopSignals> stopSignals;  // installed for the session's length
+};
+
+Session::Session(const RunnerOptions& options) : _state(std::make_unique<State>(options)) {}
+Session::~Session() = default;
+
+bool Session::headless() const { return _state->headless; }
+bool Session::interactive() const { return _state->interactive; }
+
+std::optional<int> Session::Begin(const std::string& executableDir) {
     namespace fs = std::filesystem;
     using namespace platform;
+    State& st = *_state;
+    const RunnerOptions& options = st.options;
+    // Before the window: SDL leaves handlers that are already there alone.
+    st.stopSignals = std::make_unique<StopSignals>();
     const fs::path assets = options.assetsDir.empty() ? fs::path(executableDir) / "assets" : fs::path(options.assetsDir);
     nlohmann::json project;
     std::string error;
@@ -389,8 +476,8 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
         Files::SetPersistentDataPath(options.dataDir);
         PreferenceStore::SetInstancePath("");  // the store moves with the data folder
     }
-    const std::string dataFolder = options.dataDir.empty() ? Files::DefaultPersistentDataPath() : options.dataDir;
-    if (!PrepareDataFolder(dataFolder, error)) return Fail(error);
+    st.dataFolder = options.dataDir.empty() ? Files::DefaultPersistentDataPath() : options.dataDir;
+    if (!PrepareDataFolder(st.dataFolder, error)) return Fail(error);
     if (!options.screenshotFile.empty() && !CheckScreenshotPath(options.screenshotFile, error)) return Fail(error);
     Random::InitState(options.seed);
     Screen::SetSafeAreaInsets(static_cast<float>(options.safeAreaTop), static_cast<float>(options.safeAreaBottom));
@@ -400,28 +487,24 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     // Progress lines are the runner's own; the log keeps warnings and errors on stderr.
     Log::SetEcho(true, false);
 
-    const Autoplay::EMode mode = options.autoplay == AutoplayMode::Good       ? Autoplay::EMode::GOOD
-                                 : options.autoplay == AutoplayMode::Reckless ? Autoplay::EMode::RECKLESS
-                                                                              : Autoplay::EMode::WATCH;
-    const bool playing = mode != Autoplay::EMode::WATCH;
+    const bool playing = st.mode != Autoplay::EMode::WATCH;
     const WindowChoice windowChoice = ChooseWindow(options, playing);
     if (!windowChoice.error.empty()) {
         Window::Close();
         return Fail(windowChoice.error);
     }
-    Window* window = windowChoice.window;
-    const bool headless = windowChoice.headless;
-    // A recording takes what the loopback device mixes, so it never goes to a speaker.
-    const bool loopbackAudio = OpenSound(!headless && options.recordAudioFile.empty());
-    std::vector<float> mixBuffer;
-    audio::WavWriter recording;
+    st.window = windowChoice.window;
+    st.headless = windowChoice.headless;
+    // A recording takes what the loopback device mixes, so it never goes to a speaker. A
+    // browser has its Web Audio output, headless or not, and no loopback device.
+    st.loopbackAudio = OpenSound(kInBrowser || (!st.headless && options.recordAudioFile.empty()));
     if (!options.recordAudioFile.empty()) {
-        if (!audio::AudioDevice::Instance().isOpen()) {
+        if (!audio::AudioDevice::Instance().isOpen() || !st.loopbackAudio) {
             Window::Close();
             return Fail("cannot record audio: no audio device could be opened");
         }
-        if (!recording.Open(options.recordAudioFile, audio::AudioDevice::kChannels,
-                            audio::AudioDevice::Instance().frequency(), error)) {
+        if (!st.recording.Open(options.recordAudioFile, audio::AudioDevice::kChannels,
+                               audio::AudioDevice::Instance().frequency(), error)) {
             Window::Close();
             audio::AudioDevice::Instance().Close();
             return Fail("cannot record audio: " + error);
@@ -429,7 +512,7 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     }
 
     // The player exists before the scene, so that it hears the first state of the first run.
-    Autoplay autoplay(mode);
+    Autoplay& autoplay = st.autoplay;
     autoplay._OnStateChange.Add([](const Autoplay::StateChange& change) {
         std::printf("level=%d state=%s taps=%d vehicle=%d\n", change._level, EnumName(change._state).c_str(),
                     change._taps, change._vehicle);
@@ -445,7 +528,7 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     // the answer either way (the fall-back clock is the device's until it arrives).
     InternetTime::OverrideTimeServerUrl(
         options.timeServer ? *options.timeServer
-                           : (headless ? std::string() : std::string(InternetTime::DEFAULT_TIME_SERVER_URL)));
+                           : (st.headless ? std::string() : std::string(InternetTime::DEFAULT_TIME_SERVER_URL)));
     SceneObject::Create("InternetTime")->AddComponent<InternetTime>();
 
     const std::string mainScene = project["mainScene"].get<std::string>();
@@ -476,101 +559,124 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
     // without --runs stays open until it is closed. A headless run without the player has
     // nobody to play, so it only shows that the game starts: a short stretch of frames (or
     // as far as the screenshot asks).
-    const bool interactive = window && !headless && options.runs == 0 && options.frames == 0;
-    const int runs = options.runs > 0 ? options.runs : (playing && !interactive ? 1 : 0);
+    st.interactive = st.window && !st.headless && options.runs == 0 && options.frames == 0;
+    st.runs = options.runs > 0 ? options.runs : (playing && !st.interactive ? 1 : 0);
     const double nominalDt = options.fixedDt > 0 ? options.fixedDt : 1.0 / 60.0;
     // Every run ends by itself within its give-up time, plus the front end and the result.
     const Autoplay::Settings settings;
     const double runBound = settings._stuckSeconds + settings._frontEndPause + settings._resultPause + 30.0;
-    ScreenshotPlan shot;
-    shot.wanted = !options.screenshotFile.empty();
-    std::int64_t totalFrames = std::numeric_limits<std::int64_t>::max();
+    st.shot.wanted = !options.screenshotFile.empty();
+    st.totalFrames = std::numeric_limits<std::int64_t>::max();
     if (options.frames > 0) {
-        totalFrames = options.frames;
-    } else if (!interactive && playing) {
-        totalFrames = static_cast<std::int64_t>(runs * runBound / nominalDt) + 1;
-    } else if (!interactive && headless) {
-        totalFrames = std::max(runs, 1) * 60;
-        if (shot.wanted)
-            totalFrames = std::max(totalFrames, static_cast<std::int64_t>(options.screenshotAt / nominalDt) + 2);
+        st.totalFrames = options.frames;
+    } else if (!st.interactive && playing) {
+        st.totalFrames = static_cast<std::int64_t>(st.runs * runBound / nominalDt) + 1;
+    } else if (!st.interactive && st.headless) {
+        st.totalFrames = std::max(st.runs, 1) * 60;
+        if (st.shot.wanted)
+            st.totalFrames = std::max(st.totalFrames, static_cast<std::int64_t>(options.screenshotAt / nominalDt) + 2);
     }
-    if (headless && !playing && options.frames == 0)
+    if (st.headless && !playing && options.frames == 0)
         std::printf("nobody plays a headless run without --autoplay: stopping after %lld frames\n",
-                    static_cast<long long>(totalFrames));
+                    static_cast<long long>(st.totalFrames));
     // A picture ends the session unless more runs were asked for (or a person plays on).
-    const bool stopAtShot = shot.wanted && options.runs == 0 && !interactive;
-    auto lastFrame = std::chrono::steady_clock::now();
+    st.stopAtShot = st.shot.wanted && options.runs == 0 && !st.interactive;
+    st.lastFrame = std::chrono::steady_clock::now();
+    if (options.stats) st.samples.reserve(static_cast<std::size_t>(std::min<std::int64_t>(st.totalFrames, 1 << 20)));
+    return std::nullopt;
+}
 
-    std::vector<FrameSample> samples;
-    if (options.stats) samples.reserve(static_cast<std::size_t>(std::min<std::int64_t>(totalFrames, 1 << 20)));
-    double simulated = 0;
-    std::int64_t frames = 0;
-    for (; frames < totalFrames && !Engine::quitRequested(); ++frames) {
-        if (runs > 0 && autoplay._pRunsFinished() >= runs) break;
-        if (stopAtShot && shot.taken) break;
-        const auto start = std::chrono::steady_clock::now();
-        // Headless runs simulate 60 frames a second as fast as they can; a window runs on
-        // the clock.
-        const double dt = options.fixedDt > 0 ? options.fixedDt
-                          : headless          ? 1.0 / 60.0
-                                              : std::clamp(std::chrono::duration<double>(start - lastFrame).count(),
-                                                           1.0 / 240.0, 0.1);
-        lastFrame = start;
-        if (shot.wanted && !shot.queued && window && simulated + dt >= options.screenshotAt) {
-            Screenshot::CaptureNextFrame(options.screenshotFile, [&shot](bool written) {
-                shot.taken = true;
-                shot.written = written;
-            });
-            shot.queued = true;
-        }
-        const std::uint64_t allocsBefore = AllocStats::Count();
-        // The last run of the session ends on its result: no replay behind it.
-        autoplay._pReplay(runs == 0 || autoplay._pRunsFinished() + 1 < runs);
-        autoplay.Update();
-        Engine::Step(dt);
-        if (loopbackAudio && audio::AudioDevice::Instance().isOpen()) {
-            const int mixFrames = static_cast<int>(dt * audio::AudioDevice::Instance().frequency() + 0.5);
-            mixBuffer.resize(static_cast<std::size_t>(mixFrames) * 2);
-            audio::AudioDevice::Instance().Render(mixFrames, mixBuffer.data());
-            recording.Append(mixBuffer.data(), mixFrames);
-        }
-        if (options.stats) {
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            samples.push_back({ms, AllocStats::Count() - allocsBefore});
-        }
-        simulated += dt;
+bool Session::Step() {
+    using namespace platform;
+    State& st = *_state;
+    if (st.over) return false;
+    const RunnerOptions& options = st.options;
+    Autoplay& autoplay = st.autoplay;
+    if (st.frames >= st.totalFrames || Engine::quitRequested() || StopSignals::Received() != 0 ||
+        (st.runs > 0 && autoplay._pRunsFinished() >= st.runs) || (st.stopAtShot && st.shot.taken)) {
+        st.over = true;
+        return false;
     }
+    const auto start = std::chrono::steady_clock::now();
+    // Headless runs simulate 60 frames a second as fast as they can; a window runs on
+    // the clock.
+    const double dt = options.fixedDt > 0 ? options.fixedDt
+                      : st.headless       ? 1.0 / 60.0
+                                          : std::clamp(std::chrono::duration<double>(start - st.lastFrame).count(),
+                                                       1.0 / 240.0, 0.1);
+    st.lastFrame = start;
+    if (st.shot.wanted && !st.shot.queued && st.window && st.simulated + dt >= options.screenshotAt) {
+        ScreenshotPlan& shot = st.shot;
+        Screenshot::CaptureNextFrame(options.screenshotFile, [&shot](bool written) {
+            shot.taken = true;
+            shot.written = written;
+        });
+        st.shot.queued = true;
+    }
+    const std::uint64_t allocsBefore = AllocStats::Count();
+    // The last run of the session ends on its result: no replay behind it.
+    autoplay._pReplay(st.runs == 0 || autoplay._pRunsFinished() + 1 < st.runs);
+    autoplay.Update();
+    Engine::Step(dt);
+    if (st.loopbackAudio && audio::AudioDevice::Instance().isOpen()) {
+        const int mixFrames = static_cast<int>(dt * audio::AudioDevice::Instance().frequency() + 0.5);
+        st.mixBuffer.resize(static_cast<std::size_t>(mixFrames) * 2);
+        audio::AudioDevice::Instance().Render(mixFrames, st.mixBuffer.data());
+        st.recording.Append(st.mixBuffer.data(), mixFrames);
+    }
+    if (options.stats) {
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        st.samples.push_back({ms, AllocStats::Count() - allocsBefore});
+    }
+    st.simulated += dt;
+    ++st.frames;
+    return true;
+}
+
+int Session::End() {
+    using namespace platform;
+    State& st = *_state;
+    const RunnerOptions& options = st.options;
+    Autoplay& autoplay = st.autoplay;
+    st.over = true;
+    std::string error;
     int status = 0;
-    if (recording.isOpen()) {
-        const double seconds = static_cast<double>(recording.framesWritten()) /
+    if (st.recording.isOpen()) {
+        const double seconds = static_cast<double>(st.recording.framesWritten()) /
                                std::max(audio::AudioDevice::Instance().frequency(), 1);
-        if (recording.Finish(error)) {
+        if (st.recording.Finish(error)) {
             std::printf("recording %s %.1f s\n", options.recordAudioFile.c_str(), seconds);
         } else {
             std::fprintf(stderr, "evolve: error: cannot record audio: %s\n", error.c_str());
             status = 1;
         }
     }
+    const int stopSignal = StopSignals::Received();
+    if (stopSignal != 0) std::printf("stopped by %s: closing\n", stopSignal == SIGINT ? "SIGINT" : "SIGTERM");
     AppEvents::DeliverQuitNow();
-    // The level the next session starts on, as saved.
+    // The level the next session starts on, as saved: the close has saved everything,
+    // unless the store could not take it.
     const int savedLevel = QuarroEngine::SaveData::SaveDataFacade::GetInt(GameController::LEVEL_SAVE_KEY, 0) + 1;
-    const bool progressKept = !PreferenceStore::Instance().HasUnsavedChanges();
+    const PreferenceStore* store = PreferenceStore::OpenInstance();
+    const bool progressKept = !store || (store->NotSavingReason().empty() && !store->HasUnsavedChanges());
+    const std::string savedLevelText = progressKept ? std::to_string(savedLevel) : std::string("unsaved");
     Engine::Reset();
     Gui::Shutdown();
     Window::Close();
     audio::AudioDevice::Instance().Close();
-    if (shot.written) std::printf("screenshot %s\n", options.screenshotFile.c_str());
+    if (st.shot.written) std::printf("screenshot %s\n", options.screenshotFile.c_str());
 
-    std::printf("runs=%d wins=%d losses=%d level=%d gems=%lld frames=%lld sim_s=%.1f", autoplay._pRunsFinished(),
-                autoplay._pWins(), autoplay._pLosses(), savedLevel, static_cast<long long>(autoplay._pRewardsWon()),
-                static_cast<long long>(frames), simulated);
+    std::printf("runs=%d wins=%d losses=%d level=%s gems=%lld frames=%lld sim_s=%.1f", autoplay._pRunsFinished(),
+                autoplay._pWins(), autoplay._pLosses(), savedLevelText.c_str(),
+                static_cast<long long>(autoplay._pRewardsWon()),
+                static_cast<long long>(st.frames), st.simulated);
     if (options.stats) {
         std::vector<double> ms, allocs;
         // The first frames load and warm caches; steady state is what the figures are for.
-        const std::size_t skip = std::min<std::size_t>(samples.size() / 10, 30);
-        for (std::size_t i = skip; i < samples.size(); ++i) {
-            ms.push_back(samples[i].ms);
-            allocs.push_back(static_cast<double>(samples[i].allocs));
+        const std::size_t skip = std::min<std::size_t>(st.samples.size() / 10, 30);
+        for (std::size_t i = skip; i < st.samples.size(); ++i) {
+            ms.push_back(st.samples[i].ms);
+            allocs.push_back(static_cast<double>(st.samples[i].allocs));
         }
         // p99 and max show the event frames (a pickup, a wall, a swap) that the median hides.
         const double allocsMax = allocs.empty() ? 0 : *std::max_element(allocs.begin(), allocs.end());
@@ -580,17 +686,28 @@ int Run(const RunnerOptions& options, const std::string& executableDir) {
                     allocsMax);
     }
     std::printf("\n");
-    if (!progressKept) return Fail("the progress of this session could not be saved in '" + dataFolder + "'");
-    if (shot.wanted && !shot.taken) {
+    if (!progressKept) return Fail("the progress of this session could not be saved in '" + st.dataFolder + "'");
+    // Stopped by a signal: the session was closed in order, but not finished.
+    if (stopSignal != 0) return 128 + stopSignal;
+    if (st.shot.wanted && !st.shot.taken) {
         char at[64];
         std::snprintf(at, sizeof at, "%g", options.screenshotAt);
         char end[64];
-        std::snprintf(end, sizeof end, "%.1f", simulated);
+        std::snprintf(end, sizeof end, "%.1f", st.simulated);
         return Fail(std::string("--at ") + at + " is past the end of the session (" + end +
                     " s simulated): no screenshot written");
     }
-    if (shot.wanted && !shot.written) return Fail("the screenshot '" + options.screenshotFile + "' could not be written");
+    if (st.shot.wanted && !st.shot.written)
+        return Fail("the screenshot '" + options.screenshotFile + "' could not be written");
     return status;
+}
+
+int Run(const RunnerOptions& options, const std::string& executableDir) {
+    Session session(options);
+    if (const std::optional<int> failed = session.Begin(executableDir)) return *failed;
+    while (session.Step()) {
+    }
+    return session.End();
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 // The `evolve` runner: command-line options and the loop that plays runs.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,32 @@ struct RunnerOptions {
 // Parses argv. On a bad argument returns nothing and fills `error` with one line.
 std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, std::string& error);
 std::string Usage();
+
+// A session of runs, one frame at a time, for hosts that own the loop (the browser calls
+// Step once per animation frame); Run drives it to the end natively.
+class Session {
+public:
+    explicit Session(const RunnerOptions& options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Loads the project and the main scene, opens the window. An exit status when the
+    // session cannot start (the reason is printed), nothing when it can.
+    std::optional<int> Begin(const std::string& executableDir);
+    // One frame; false once the session is over (no frame was played then).
+    bool Step();
+    // Delivers the quit, closes everything and prints the summary line; the exit status.
+    int End();
+
+    bool headless() const;
+    // A window that stays until it is closed (no --runs or --frames).
+    bool interactive() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> _state;
+};
 
 // Plays the runs; returns the process exit status.
 int Run(const RunnerOptions& options, const std::string& executableDir);

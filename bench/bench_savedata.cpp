@@ -94,6 +94,29 @@ void BM_SaveAfter1000NewKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveAfter1000NewKeys)->Unit(benchmark::kMillisecond);
 
+// Start-up of the global group when its stored key list names 100,000 keys that are no
+// longer in the store (and two that are).
+void BM_LoadKeyListWith100000StaleKeys(benchmark::State& state) {
+    platform::Log::SetEcho(false, false);
+    TempStore temp;
+    std::string list = "level:INT";
+    for (int i = 0; i < 100000; ++i) list += ";stale" + std::to_string(i) + ":INT";
+    list += ";gems:INT";
+    for (auto _ : state) {
+        state.PauseTiming();
+        platform::PreferenceStore& store = platform::PreferenceStore::Instance();
+        store.DeleteAll();
+        store.SetInt("level", 3);
+        store.SetInt("gems", 4);
+        store.SetString("SDGKLK", list);
+        SaveDataFacade::ResetForTests();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(SaveDataFacade::GetInt("level", 0));
+    }
+    platform::Log::SetEcho(true, false);
+}
+BENCHMARK(BM_LoadKeyListWith100000StaleKeys)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

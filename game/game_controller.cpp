@@ -179,14 +179,14 @@ platform::Routine GameController::ShowWinScreenAfterDelay() {
 
 void GameController::ReloadGameScene() {
     if (GameServices::ReloadGameSceneBehindLoadingScreen(GAME_SCENE)) return;
-    // No screen facade: reload whatever scene is playing, replacing it at the next frame
-    // boundary so that the caller is not torn down mid-call.
+    // No screen facade: reload whatever scene is playing, at once (the loader replaces it at
+    // the next frame boundary, so that the caller is not torn down mid-call).
     platform::Scene* active = platform::SceneManager::GetActiveScene();
     if (!active) {
         platform::Log::Error(std::string(DEBUG_LOG_PREFIX) + "ReloadGameScene: no active scene to reload");
         return;
     }
-    platform::SceneManager::LoadScene(active->name(), platform::LoadSceneMode::Single);
+    GameServices::ReloadScene(active->name(), false);
 }
 
 platform::SceneObject* GameController::GetVehicle(int index) const {

@@ -1,6 +1,7 @@
 #include "game/game_services.h"
 
 #include "framework/audio/sound_facade.h"
+#include "framework/startup/default_scene_loader.h"
 
 namespace GameServices {
 namespace {
@@ -35,6 +36,10 @@ bool ReloadGameSceneBehindLoadingScreen(std::string_view gameScene) {
     if (!g_screens) return false;
     g_screens->ReloadGameSceneBehindLoadingScreen(gameScene);
     return true;
+}
+
+bool ReloadScene(std::string_view scene, bool isAsync) {
+    return DefaultSceneLoader::LoadLevel(std::string(scene), isAsync, false, true);
 }
 
 }  // namespace GameServices

@@ -1,6 +1,6 @@
 #pragma once
-// The framework services the game calls: the sound facade, and those that arrive after it
-// (the screen facade with the game's screens, the scene loader behind the loading screen).
+// The framework services the game calls: the sound facade, the shared scene loader, and the
+// screen facade with the game's screens, which arrives after them.
 // The game reaches them only through the functions below. Sound goes straight to the sound
 // facade; a screen service joins by installing itself (SetScreenService) when it starts and
 // removing itself when it goes. While a service is missing every call answers "not there"
@@ -48,5 +48,11 @@ bool ShowNoScreen();
 bool ShowPickupFeedback(const platform::Vector3& worldPosition, int amount);
 // False (nothing done) when there is no screen facade.
 bool ReloadGameSceneBehindLoadingScreen(std::string_view gameScene);
+
+// ---- scene loading
+// Loads `scene` again through the app's shared scene loader, replacing the loaded scenes:
+// over several frames (`isAsync`) or at the next frame boundary. Whatever is on screen stays
+// until the new scene replaces it. False when the load could not be started.
+bool ReloadScene(std::string_view scene, bool isAsync);
 
 }  // namespace GameServices

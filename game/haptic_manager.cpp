@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/app/browser_vibration.h"
 #include "platform/core/log.h"
 #include "platform/services/android_bridge.h"
 #include "platform/services/preference_store.h"
@@ -12,6 +13,17 @@
 namespace {
 
 using platform::AndroidBridge;
+namespace BrowserVibration = platform::BrowserVibration;
+
+namespace {
+// In a browser there is no Android bridge: navigator.vibrate plays the same patterns
+// (without their strengths).
+#ifdef __EMSCRIPTEN__
+constexpr bool kInBrowser = true;
+#else
+constexpr bool kInBrowser = false;
+#endif
+}  // namespace
 using platform::JavaArgs;
 using platform::JavaObject;
 using platform::JavaValue;
@@ -174,11 +186,19 @@ void HapticManager::DoVibrate() {
 }
 
 void HapticManager::AndroidVibrate(std::int64_t milliseconds) {
+    if (kInBrowser) {
+        BrowserVibration::Vibrate(BrowserVibration::ToWebPattern({0, milliseconds}));
+        return;
+    }
     HapticState& s = Initialised();
     VibrateWith(s, JavaArgs{milliseconds});
 }
 
 void HapticManager::AndroidVibrate(std::int64_t milliseconds, std::int32_t amplitude) {
+    if (kInBrowser) {
+        BrowserVibration::Vibrate(BrowserVibration::ToWebPattern({0, milliseconds}, {0, amplitude}));
+        return;
+    }
     if (!UsesEffects()) {
         AndroidVibrate(milliseconds);
         return;
@@ -190,6 +210,11 @@ void HapticManager::AndroidVibrate(std::int64_t milliseconds, std::int32_t ampli
 }
 
 void HapticManager::AndroidVibrate(const std::vector<std::int64_t>& pattern, std::int32_t repeat) {
+    if (kInBrowser) {
+        // The browser plays a pattern once (the game repeats none).
+        BrowserVibration::Vibrate(BrowserVibration::ToWebPattern(pattern));
+        return;
+    }
     HapticState& s = Initialised();
     if (!UsesEffects()) {
         VibrateWith(s, JavaArgs{pattern, repeat});
@@ -202,6 +227,10 @@ void HapticManager::AndroidVibrate(const std::vector<std::int64_t>& pattern, std
 
 void HapticManager::AndroidVibrate(const std::vector<std::int64_t>& pattern,
                                    const std::vector<std::int32_t>& amplitudes, std::int32_t repeat) {
+    if (kInBrowser) {
+        BrowserVibration::Vibrate(BrowserVibration::ToWebPattern(pattern, amplitudes));
+        return;
+    }
     // Older phones take no amplitudes: the plain pattern.
     if (!UsesEffects()) {
         AndroidVibrate(pattern, repeat);
@@ -214,6 +243,10 @@ void HapticManager::AndroidVibrate(const std::vector<std::int64_t>& pattern,
 }
 
 void HapticManager::AndroidCancelVibrations() {
+    if (kInBrowser) {
+        BrowserVibration::Vibrate({0});
+        return;
+    }
     HapticState& s = Initialised();
     AndroidBridge::Instance().Call(s.AndroidVibrator, "cancel", JavaArgs{});
 }

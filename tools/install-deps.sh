@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in packages.txt that are not installed yet.
+# Installs the Debian packages listed in packages.txt (or the list given, such as
+# packages-web.txt) that are not installed yet.
 # Checking needs no network; apt-get runs only when something is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-list="$here/packages.txt"
+list="${1:-$here/packages.txt}"
 missing=()
 while read -r pkg; do
   pkg=${pkg%%#*}

@@ -143,13 +143,26 @@ void SaveDataGroup::DeserializeKeyList(std::string_view text) {
     _keyListChanges.EndJob();
 }
 
+// One pass, however many keys are stale: removing them one by one from the list would be
+// quadratic, and a list can hold many thousands. Each removal is logged with the index it
+// has when the keys before it are already gone, as a removal one at a time would log it.
 void SaveDataGroup::ValidateKeyList(ISaveDataBackend& backend) {
     _keyListChanges.BeginJob();
-    for (std::size_t i = 0; i < _keyDataList.size();) {
-        if (backend.HasKey(_keyDataList[i]->_fullKey)) ++i;
-        else RemoveKeyData(i);
+    std::vector<std::unique_ptr<KeyData>> kept;
+    kept.reserve(_keyDataList.size());
+    bool removed = false;
+    for (auto& data : _keyDataList) {
+        if (backend.HasKey(data->_fullKey)) {
+            kept.push_back(std::move(data));
+            continue;
+        }
+        Log::Info(Prefix() + "RemoveKeyData: " + data->_key + " @ " + std::to_string(kept.size()));
+        _keyDataDict.erase(data->_key);
+        removed = true;
     }
-    _keyListChanges.EndJob();
+    _keyDataList = std::move(kept);
+    if (removed) InvalidateKeyListText();
+    _keyListChanges.EndJob();  // one list write for the whole burst
 }
 
 std::string SaveDataGroup::SerializeKeyList() {

@@ -88,6 +88,11 @@ void AppEvents::Simulate(AppEventKind kind) { S().queue.push_back(kind); }
 
 void AppEvents::DeliverQuitNow() { DeliverQuit(); }
 
+void AppEvents::DeliverNow(AppEventKind kind) {
+    OnAppEventsPhase();
+    Deliver(kind);
+}
+
 void AppEvents::HandleSdlEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:

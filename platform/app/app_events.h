@@ -28,6 +28,10 @@ public:
     static void Simulate(AppEventKind kind);
     // Delivers the quit now if it was not delivered yet (outside the frame loop, at exit).
     static void DeliverQuitNow();
+    // Delivers an event at once, outside the frame loop, after those still queued: for
+    // hosts whose frames stop with the event (a browser page that is hidden or closed runs
+    // no more frames, so its close must reach the game before it returns).
+    static void DeliverNow(AppEventKind kind);
 
     // Translates one SDL event (window focus/minimise/restore/close, quit, app lifecycle);
     // others are ignored. The input layer's window link calls this.

@@ -1,9 +1,5 @@
 #include "platform/audio/audio_device.h"
 
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -19,6 +15,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_voice.h"
+#include "platform/audio/openal.h"
 #include "platform/core/log.h"
 
 namespace platform::audio {
@@ -72,7 +69,10 @@ private:
     SetAlsaErrorHandler _set = nullptr;
 };
 #else
-struct QuietAlsa {};
+// Nothing to quieten here; the constructor keeps the guard variables from reading as unused.
+struct QuietAlsa {
+    QuietAlsa() {}
+};
 #endif
 
 ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }

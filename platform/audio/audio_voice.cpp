@@ -1,8 +1,5 @@
 #include "platform/audio/audio_voice.h"
 
-#include <AL/al.h>
-#include <AL/alext.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -10,13 +7,14 @@
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/openal.h"
 
 namespace platform::audio {
 
 namespace {
 
 constexpr float kMaxPitch = 3.0f;
-constexpr float kHalfPi = 1.57079632679f;
+[[maybe_unused]] constexpr float kHalfPi = 1.57079632679f;
 
 float Clamp(float v, float lo, float hi) {
     if (std::isnan(v)) return lo;
@@ -225,10 +223,12 @@ void AudioVoice::ApplyDynamic() {
     const unsigned int source = Source();
     alSourcef(source, AL_GAIN, std::min(EffectiveGain(), 16.0f));
     if (_clip && _clip->channels() == 2) {
+#ifdef AL_STEREO_ANGLES
         // Balance: at 0 the channels sit hard left and right; panning swings the far one across.
         const ALfloat angles[2] = {kHalfPi - 2.0f * kHalfPi * std::max(_pan, 0.0f),
                                    -kHalfPi - 2.0f * kHalfPi * std::min(_pan, 0.0f)};
         alSourcefv(source, AL_STEREO_ANGLES, angles);
+#endif
         alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
         return;
     }

@@ -5,6 +5,7 @@
 // that record, so a handle to a destroyed object reads as null instead of dangling.
 // All of this is main-thread only, like the rest of the engine.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -40,6 +41,12 @@ public:
     virtual std::string TypeName() const;
 
     detail::LifeRecord* life() const { return _life; }
+
+    // Engine objects alive now (scene objects, components, assets), and the life records
+    // still kept, which includes those of destroyed objects that handles point at: what
+    // leak checks compare across scene loads.
+    static std::size_t LiveCount();
+    static std::size_t LiveRecordCount();
 
 private:
     std::string _name;

@@ -1,5 +1,6 @@
 #include "platform/data/assets.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,6 +29,7 @@ struct AssetState {
     std::map<std::string, Entry> cache;
     std::map<std::string, Assets::Loader> loaders;
     std::set<std::string> loading;  // guards against files that refer to themselves
+    std::vector<std::string> searchFolders;  // in the order added; the last is looked at first
 };
 
 AssetState& A() {
@@ -36,6 +38,10 @@ AssetState& A() {
 }
 
 std::string DefaultRoot() {
+#ifdef __EMSCRIPTEN__
+    // The page preloads the assets into the in-memory file system at this folder.
+    return "/assets";
+#else
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
@@ -43,6 +49,7 @@ std::string DefaultRoot() {
         if (fs::is_directory(beside, ec)) return beside.string();
     }
     return std::string(EVOLVE_SOURCE_DIR) + "/assets";
+#endif
 }
 
 // Asset paths come from data files: keep them inside the assets folder.
@@ -116,7 +123,13 @@ Object* LoadJsonAsset(const std::string& relative, const std::string& full, std:
 
 }  // namespace
 
-void Assets::SetRoot(const std::string& folder) { A().root = folder; }
+void Assets::SetRoot(const std::string& folder) {
+    // Full paths are handed on to loaders that resolve relative ones against the root
+    // again (fonts), and the working folder may change: keep the root absolute.
+    std::error_code ec;
+    const fs::path absolute = folder.empty() ? fs::path() : fs::absolute(folder, ec);
+    A().root = ec || folder.empty() ? folder : absolute.lexically_normal().string();
+}
 
 const std::string& Assets::Root() {
     auto& a = A();
@@ -124,7 +137,27 @@ const std::string& Assets::Root() {
     return a.root;
 }
 
-std::string Assets::FullPath(const std::string& relativePath) { return (fs::path(Root()) / relativePath).string(); }
+std::string Assets::FullPath(const std::string& relativePath) {
+    const auto& folders = A().searchFolders;
+    if (!folders.empty() && SafeRelative(relativePath)) {
+        std::error_code ec;
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+            const fs::path candidate = fs::path(*it) / relativePath;
+            if (fs::is_regular_file(candidate, ec)) return candidate.string();
+        }
+    }
+    return (fs::path(Root()) / relativePath).string();
+}
+
+void Assets::AddSearchFolder(const std::string& folder) {
+    RemoveSearchFolder(folder);
+    A().searchFolders.push_back(folder);
+}
+
+void Assets::RemoveSearchFolder(const std::string& folder) {
+    auto& folders = A().searchFolders;
+    folders.erase(std::remove(folders.begin(), folders.end(), folder), folders.end());
+}
 
 Object* Assets::Load(const std::string& relativePath) {
     std::string error;
@@ -193,6 +226,55 @@ void Assets::UnloadAll() {
         if (e.tree) detail::DeleteDetached(static_cast<SceneObject*>(e.object));
         else delete e.object;
     }
+}
+
+namespace {
+bool HasHandles(const Object* o) { return o->life() && o->life()->handles > 0; }
+
+// Whether anything outside the cache points at the asset: for a template, at any object or
+// component of its tree (references inside the tree count too, which only keeps it longer).
+bool InUse(const Entry& e) {
+    if (HasHandles(e.object)) return true;
+    if (!e.tree) return false;
+    std::vector<const SceneObject*> stack{static_cast<const SceneObject*>(e.object)};
+    while (!stack.empty()) {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        if (HasHandles(o)) return true;
+        for (const Component* c : o->components())
+            if (HasHandles(c)) return true;
+        const Transform& t = o->transform();
+        for (int i = 0; i < t.childCount(); ++i) stack.push_back(&t.GetChild(i)->sceneObject());
+    }
+    return false;
+}
+}  // namespace
+
+std::shared_ptr<AsyncOperation> Assets::UnloadUnusedAssets(std::size_t* freed) {
+    auto& a = A();
+    std::size_t count = 0;
+    // Freeing an asset drops the handles it held (a data asset naming templates), which may
+    // leave others unused: repeat until a pass frees nothing.
+    for (bool again = true; again;) {
+        again = false;
+        for (auto it = a.cache.begin(); it != a.cache.end();) {
+            Entry e = it->second;
+            if (IsAlive(e.object) && InUse(e)) {
+                ++it;
+                continue;
+            }
+            it = a.cache.erase(it);
+            if (!IsAlive(e.object)) continue;
+            if (e.tree) detail::DeleteDetached(static_cast<SceneObject*>(e.object));
+            else delete e.object;
+            ++count;
+            again = true;
+        }
+    }
+    if (freed) *freed = count;
+    auto op = std::make_shared<AsyncOperation>();
+    op->Complete();
+    return op;
 }
 
 std::size_t Assets::LoadedCount() { return A().cache.size(); }

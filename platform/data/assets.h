@@ -6,12 +6,15 @@
 // meshes) come from loaders that their subsystems register by file extension.
 // Built-in resources are the files under assets/resources/, loaded by name.
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 
 #include "platform/core/object.h"
 #include "platform/data/fields.h"
+#include "platform/engine/routine.h"
 
 namespace platform {
 
@@ -33,8 +36,13 @@ public:
     // The assets folder (default: assets/ beside the executable, else the source tree's).
     static void SetRoot(const std::string& folder);
     static const std::string& Root();
-    // The full path of a file given relative to the assets folder.
+    // The full path of a file given relative to the assets folder: the copy in the most
+    // recently added search folder that has one, else the one in the assets folder.
     static std::string FullPath(const std::string& relativePath);
+    // Extra folders laid over the assets folder (a mounted content bundle's files). An
+    // asset already loaded stays as it was loaded.
+    static void AddSearchFolder(const std::string& folder);
+    static void RemoveSearchFolder(const std::string& folder);
 
     // Loads the asset at `relativePath` (cached). Null, with one error naming the file
     // logged, when it is missing or damaged.
@@ -52,6 +60,11 @@ public:
 
     // Frees every loaded asset (tests; handles to them read null afterwards).
     static void UnloadAll();
+    // Frees the loaded assets that nothing holds a handle to any more (no field, no
+    // singleton, no other asset), over and over until none is left; a template counts as
+    // used while anything points into it. Done by the time it returns; the operation is
+    // for callers that wait on it. The number freed is in `freed`.
+    static std::shared_ptr<AsyncOperation> UnloadUnusedAssets(std::size_t* freed = nullptr);
     static std::size_t LoadedCount();
 };
 

@@ -17,6 +17,7 @@ struct RoutineState {
     bool hasOwner = false;
     bool stopped = false;
     bool running = false;  // inside a resume
+    bool handOff = false;  // the chain's current routine changed inside a resume: resume it next
     WaitKind wait = WaitKind::None;
     double waitValue = 0;  // frame number or time to resume at
     std::function<bool()> until;
@@ -51,6 +52,7 @@ void Free(RoutineState* st) {
     st->hasOwner = false;
     st->stopped = false;
     st->running = false;
+    st->handOff = false;
     st->wait = WaitKind::None;
     st->until = nullptr;
     st->serial = 0;
@@ -66,6 +68,13 @@ bool ResumeOnce(RoutineState* st) {
     st->wait = WaitKind::None;
     st->running = true;
     st->current.resume();
+#ifdef EVOLVE_ROUTINE_HANDOFF_LOOP
+    while (st->handOff && !st->outer.done()) {
+        st->handOff = false;
+        st->current.resume();
+    }
+    st->handOff = false;
+#endif
     st->running = false;
     auto& promise = st->outer.promise();
     if (promise.error) {
@@ -103,6 +112,34 @@ void Finish(RoutineState* st) {
 
 // ---- promise and awaiting ---------------------------------------------------------
 
+#ifdef EVOLVE_ROUTINE_HANDOFF_LOOP
+
+void Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
+    auto& p = h.promise();
+    if (!p.parent) return;
+    if (p.state) {
+        p.state->current = p.parent;
+        p.state->handOff = true;
+    } else {
+        p.parent.resume();  // awaited outside the scheduler: nothing else would resume it
+    }
+}
+
+void Routine::await_suspend(co::coroutine_handle<> awaiting) {
+    RoutineState* st = detail::StateOf(awaiting);
+    auto& p = _handle.promise();
+    p.parent = awaiting;
+    p.state = st;
+    if (st) {
+        st->current = _handle;
+        st->handOff = true;
+    } else {
+        _handle.resume();
+    }
+}
+
+#else
+
 co::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
     auto& p = h.promise();
     if (p.parent) {
@@ -120,6 +157,8 @@ co::coroutine_handle<> Routine::await_suspend(co::coroutine_handle<> awaiting) {
     if (st) st->current = _handle;
     return _handle;
 }
+
+#endif
 
 void Routine::await_resume() {
     if (_handle && _handle.promise().error) std::rethrow_exception(_handle.promise().error);

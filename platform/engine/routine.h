@@ -29,6 +29,19 @@ namespace platform {
 class Component;
 struct RoutineState;
 
+// A routine that awaits another hands over to it, and back at the end. Natively that is a
+// symmetric transfer (the awaiter returns the next handle); clang makes it a tail call,
+// which WebAssembly has no instruction for, so the browser build hands over through the
+// scheduler: the awaiter suspends and the scheduler resumes the chain's next routine.
+#if defined(__EMSCRIPTEN__) && !defined(EVOLVE_ROUTINE_HANDOFF_LOOP)
+#define EVOLVE_ROUTINE_HANDOFF_LOOP 1
+#endif
+#ifdef EVOLVE_ROUTINE_HANDOFF_LOOP
+using RoutineHandOff = void;
+#else
+using RoutineHandOff = co::coroutine_handle<>;
+#endif
+
 enum class WaitKind { None, NextFrame, Seconds, SecondsRealtime, EndOfFrame, Until };
 
 class Routine {
@@ -45,7 +58,7 @@ public:
         co::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            co::coroutine_handle<> await_suspend(Handle h) noexcept;
+            RoutineHandOff await_suspend(Handle h) noexcept;
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -71,7 +84,7 @@ public:
 
     // Awaiting a routine runs it inside the awaiting one until it ends.
     bool await_ready() const noexcept { return !_handle || _handle.done(); }
-    co::coroutine_handle<> await_suspend(co::coroutine_handle<> awaiting);
+    RoutineHandOff await_suspend(co::coroutine_handle<> awaiting);
     void await_resume();
 
 private:

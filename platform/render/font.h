@@ -1,5 +1,8 @@
 #pragma once
-// TrueType fonts, measured and drawn through glyph atlases made with stb_truetype.
+// TrueType and OpenType fonts, measured and drawn through glyph atlases rendered with
+// FreeType, which is made to read damaged and hostile font files safely. A font is checked
+// when it is read (every glyph an atlas holds must load); a bad one is refused with an
+// error naming the file.
 //
 // A size is the pixel height from the lowest descender to the highest ascender. Atlases
 // are made per font and whole pixel size (up to 128; larger text scales the 128 atlas) and
@@ -63,7 +66,7 @@ private:
     Font() = default;
     std::uint32_t Displayable(std::uint32_t codepoint) const;
 
-    std::vector<std::uint8_t> _bytes;
+    std::vector<std::uint8_t> _bytes;  // the face reads from these for its whole life
     struct Info;
     std::unique_ptr<Info> _info;
     std::map<int, std::unique_ptr<Atlas>> _atlases;

@@ -43,6 +43,13 @@ Transform* NewTransform(const TypeInfo* type) {
     return t;
 }
 
+// Levels in a built tree (1 for a lone object); built trees are never deeper than the limit.
+int TreeDepth(const SceneObject& root) {
+    int deepest = 0;
+    for (const Transform* child : root.transform().children()) deepest = std::max(deepest, TreeDepth(child->sceneObject()));
+    return deepest + 1;
+}
+
 void* CastOrFind(Object* o, void* (*cast)(Object*)) {
     if (!o) return nullptr;
     if (void* p = cast(o)) return p;
@@ -71,7 +78,7 @@ std::vector<SceneObject*> ObjectBuilder::BuildScene(const Json& document) {
             Fail("", "a scene file needs an \"objects\" array");
         for (auto it = document.begin(); it != document.end(); ++it)
             if (it.key() != "objects" && it.key() != "scene") Fail("", "unknown key '" + it.key() + "'");
-        for (const Json& o : document["objects"]) BuildObject(o, nullptr, "");
+        for (const Json& o : document["objects"]) BuildObject(o, nullptr, "", 1);
         ReadAllFields();
         return _built;
     } catch (...) {
@@ -86,7 +93,7 @@ SceneObject* ObjectBuilder::BuildTemplate(const Json& document) {
         if (!document.is_object() || !document.contains("root")) Fail("", "a template file needs a \"root\" object");
         for (auto it = document.begin(); it != document.end(); ++it)
             if (it.key() != "root") Fail("", "unknown key '" + it.key() + "'");
-        BuildObject(document["root"], nullptr, "");
+        BuildObject(document["root"], nullptr, "", 1);
         ReadAllFields();
         return _built.front();
     } catch (...) {
@@ -96,7 +103,10 @@ SceneObject* ObjectBuilder::BuildTemplate(const Json& document) {
     }
 }
 
-SceneObject* ObjectBuilder::BuildObject(const Json& data, SceneObject* parent, const std::string& parentPath) {
+SceneObject* ObjectBuilder::BuildObject(const Json& data, SceneObject* parent, const std::string& parentPath,
+                                        int depth) {
+    if (depth > kMaxDepth)
+        Fail("object '" + parentPath + "'", "objects are nested deeper than " + std::to_string(kMaxDepth) + " levels");
     if (!data.is_object()) Fail(parentPath, "an object must be a JSON object, got " + detail::JsonKindName(data));
     for (auto it = data.begin(); it != data.end(); ++it)
         if (std::find(kObjectKeys.begin(), kObjectKeys.end(), it.key()) == kObjectKeys.end())
@@ -117,6 +127,9 @@ SceneObject* ObjectBuilder::BuildObject(const Json& data, SceneObject* parent, c
         auto* tpl = dynamic_cast<SceneObject*>(asset);
         if (!tpl) Fail(parentPath + (parentPath.empty() ? "" : "/") + (name.empty() ? path : name),
                        "template '" + path + "': " + (error.empty() ? "not a template file" : error));
+        if (depth - 1 + TreeDepth(*tpl) > kMaxDepth)
+            Fail(parentPath + (parentPath.empty() ? "" : "/") + (name.empty() ? path : name),
+                 "template '" + path + "' puts objects deeper than " + std::to_string(kMaxDepth) + " levels");
         obj = detail::CopyTree(*tpl, _templates);
         if (!name.empty()) obj->name(name);
     } else {
@@ -230,7 +243,7 @@ SceneObject* ObjectBuilder::BuildObject(const Json& data, SceneObject* parent, c
     if (data.contains("children")) {
         const Json& children = data["children"];
         if (!children.is_array()) Fail(where, "'children' must be an array");
-        for (const Json& child : children) BuildObject(child, obj, path);
+        for (const Json& child : children) BuildObject(child, obj, path, depth + 1);
     }
     return obj;
 }

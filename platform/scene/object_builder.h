@@ -18,6 +18,10 @@ class Transform;
 
 class ObjectBuilder : public LoadContext {
 public:
+    // Objects nested deeper than this (counting the trees of templates) are refused: every
+    // walk over a tree recurses, and a file must not be able to overflow the stack.
+    static constexpr int kMaxDepth = 256;
+
     // `file` names the document in error messages. Templates are built as templates.
     ObjectBuilder(std::string file, bool buildTemplates);
     ~ObjectBuilder() override;
@@ -35,7 +39,7 @@ private:
         const Json* data;
         std::string where;
     };
-    SceneObject* BuildObject(const Json& data, SceneObject* parent, const std::string& path);
+    SceneObject* BuildObject(const Json& data, SceneObject* parent, const std::string& path, int depth);
     void ReadAllFields();
     [[noreturn]] void Fail(const std::string& where, const std::string& what) const;
 

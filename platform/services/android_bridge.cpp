@@ -174,8 +174,13 @@ void DesktopAndroidBridge::Rumble(float strength, int durationMs) const {
     if (sink) sink(strength, durationMs);
 }
 
+void DesktopAndroidBridge::Record(RecordedCall call) {
+    if (_calls.size() >= kMaxRecordedCalls) _calls.pop_front();
+    _calls.push_back(std::move(call));
+}
+
 std::shared_ptr<JavaObject> DesktopAndroidBridge::FindClass(const std::string& className) {
-    _calls.push_back({CallKind::FindClass, className, "", {}});
+    Record({CallKind::FindClass, className, "", {}});
     if (className == kPlayerClassName || className == kVibrationEffectClass) {
         return std::make_shared<StandInObject>(className, true);
     }
@@ -184,7 +189,7 @@ std::shared_ptr<JavaObject> DesktopAndroidBridge::FindClass(const std::string& c
 
 JavaValue DesktopAndroidBridge::GetStatic(const std::shared_ptr<JavaObject>& javaClass, const std::string& field) {
     const std::string className = javaClass ? javaClass->ClassName() : "null";
-    _calls.push_back({CallKind::GetStatic, className, field, {}});
+    Record({CallKind::GetStatic, className, field, {}});
     if (!javaClass || !javaClass->IsClass()) {
         throw AndroidBridgeError(fmt::format("java.lang.IllegalArgumentException: static field {} read from {}, not "
                                              "a class", field, className));
@@ -196,7 +201,7 @@ JavaValue DesktopAndroidBridge::GetStatic(const std::shared_ptr<JavaObject>& jav
 JavaValue DesktopAndroidBridge::CallStatic(const std::shared_ptr<JavaObject>& javaClass, const std::string& method,
                                            const JavaArgs& args) {
     const std::string className = javaClass ? javaClass->ClassName() : "null";
-    _calls.push_back({CallKind::CallStatic, className, method, args});
+    Record({CallKind::CallStatic, className, method, args});
     if (!javaClass || !javaClass->IsClass()) {
         throw AndroidBridgeError(
             fmt::format("java.lang.IllegalArgumentException: static method {} called on {}, not a class", method,
@@ -228,7 +233,7 @@ JavaValue DesktopAndroidBridge::CallStatic(const std::shared_ptr<JavaObject>& ja
 JavaValue DesktopAndroidBridge::Call(const std::shared_ptr<JavaObject>& object, const std::string& method,
                                      const JavaArgs& args) {
     const std::string className = object ? object->ClassName() : "null";
-    _calls.push_back({CallKind::Call, className, method, args});
+    Record({CallKind::Call, className, method, args});
     if (!object) {
         throw AndroidBridgeError(fmt::format("java.lang.NullPointerException: {}() called on null", method));
     }
@@ -269,7 +274,7 @@ JavaValue DesktopAndroidBridge::Call(const std::shared_ptr<JavaObject>& object, 
 }
 
 void DesktopAndroidBridge::Vibrate() {
-    _calls.push_back({CallKind::Vibrate, "", "", {}});
+    Record({CallKind::Vibrate, "", "", {}});
     Rumble(1.0f, kStandardVibrationMs);
 }
 

@@ -13,6 +13,7 @@
 // through the rumble sink the window layer installs.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -82,7 +83,8 @@ public:
     virtual void Vibrate() = 0;
 };
 
-// The desktop stand-in. Calls are recorded before they are carried out, failed ones too.
+// The desktop stand-in. Calls are recorded before they are carried out, failed ones too;
+// only the most recent kMaxRecordedCalls are kept, so that a long session does not grow.
 class DesktopAndroidBridge : public AndroidBridge {
 public:
     enum class CallKind { FindClass, GetStatic, CallStatic, Call, Vibrate };
@@ -93,6 +95,8 @@ public:
         std::string member;     // the field or method ("" for FindClass and Vibrate)
         JavaArgs args;
     };
+
+    static constexpr std::size_t kMaxRecordedCalls = 256;
 
     // Length of the standard short vibration.
     static constexpr int kStandardVibrationMs = 250;
@@ -105,15 +109,17 @@ public:
                    const JavaArgs& args) override;
     void Vibrate() override;
 
-    const std::vector<RecordedCall>& Calls() const { return _calls; }
+    // The recent calls, oldest first.
+    const std::deque<RecordedCall>& Calls() const { return _calls; }
     void ClearCalls() { _calls.clear(); }
 
 private:
     std::shared_ptr<JavaObject> Activity();
     std::shared_ptr<JavaObject> Vibrator();
     void Rumble(float strength, int durationMs) const;
+    void Record(RecordedCall call);
 
-    std::vector<RecordedCall> _calls;
+    std::deque<RecordedCall> _calls;
     std::shared_ptr<JavaObject> _activity;
     std::shared_ptr<JavaObject> _vibrator;
 };

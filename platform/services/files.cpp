@@ -35,11 +35,16 @@ Folders& State() {
 }
 
 std::string DefaultDataFolder() {
+#ifdef __EMSCRIPTEN__
+    // The page mounts its IndexedDB storage here before the game starts.
+    return "/persistent";
+#else
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg != nullptr && xdg[0] == '/') return Files::Combine(xdg, "evolve");
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] != '\0') return Files::Combine(home, ".local/share/evolve");
     return "evolve-data";
+#endif
 }
 
 void LogIoError(std::string_view what, const std::string& path, int error) {
@@ -126,6 +131,15 @@ void Files::SetPersistentDataPath(std::string dir) {
     State().persistentOverride = std::move(dir);
     State().persistent.clear();
 }
+
+#ifdef __EMSCRIPTEN__
+// The page's script (web/evolve_library.js) copies the folder to IndexedDB, one copy at a
+// time: a save during a copy is taken by one more copy after it.
+extern "C" void evolve_sync_persistent_data();
+void Files::PersistentDataChanged() { evolve_sync_persistent_data(); }
+#else
+void Files::PersistentDataChanged() {}
+#endif
 
 // The packaged-assets folder is the asset system's root: one setting for both.
 std::string Files::AssetsPath() { return Assets::Root(); }

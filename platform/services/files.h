@@ -23,6 +23,10 @@ public:
     static std::string DefaultPersistentDataPath();
     // Overrides the folder (the runner's --data-dir); an empty string restores the default.
     static void SetPersistentDataPath(std::string dir);
+    // Something under the persistent-data folder was saved. In the browser that folder
+    // lives in memory and is copied to the page's IndexedDB storage from here (and when
+    // the page is hidden or closed); natively the file system keeps it already.
+    static void PersistentDataChanged();
 
     // Folder of the packaged assets: `assets/` beside the executable, else the source
     // tree's assets folder.

@@ -1,5 +1,6 @@
 #pragma once
-// HTTP (and file://) requests on libcurl's multi interface.
+// HTTP (and file://) requests on libcurl's multi interface (in the browser, on its fetch API:
+// same-origin or CORS only, no file://).
 //
 // No threads and no callbacks into game code: Send() starts a request, Http::Poll() (the
 // frame loop calls it once per frame) moves every request on, and the caller reads the
@@ -156,7 +157,9 @@ private:
     friend class Http;
     struct Transfer;
 
-    void Finish(int curlResult);
+    // The transport's result: 0 when the transfer completed, else its own error code.
+    void Finish(int transportResult);
+    void ReleaseTransfer();
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
 

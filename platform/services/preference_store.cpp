@@ -2,8 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <limits>
 #include <utility>
 
@@ -14,15 +21,17 @@
 
 namespace platform {
 
-// Crash safety: the store uses SQLite's rollback journal with synchronous=FULL.
-// - Rollback journal rather than WAL: a closed store is one self-contained file (nothing
-//   to carry along when it is moved aside or backed up), and it needs no shared-memory
-//   index, which not every target file system offers (the browser build's virtual one
-//   does not). Saves are rare (a few per session), so WAL's faster commits buy nothing.
-// - synchronous=FULL: Save() returns only once the journal and the database are on the
-//   device, so a save that returned survives a power cut too, not just a killed process.
-//   A process killed inside Save() leaves a hot journal that SQLite rolls back on the next
-//   open, which brings back the previous complete save.
+// Crash safety: the store uses SQLite's write-ahead log with synchronous=NORMAL.
+// - The process-wide store commits at the end of every frame that changed it, so commits
+//   must be cheap: in WAL mode a commit appends the changed pages to the log without
+//   syncing, which takes microseconds and survives a killed process (the pages are in the
+//   operating system's hands). Save() (app close and pause) then checkpoints, which syncs
+//   the log and the database, so a save that returned survives a power cut too. A power
+//   cut between saves loses at most the commits since the last one, never the file.
+// - A process killed mid-commit leaves a log whose last transaction is incomplete; SQLite
+//   ignores it on the next open, which brings back the previous complete commit.
+// - Closing the last connection checkpoints and removes the log, so a closed store is one
+//   self-contained file again (nothing to carry along when it is backed up).
 
 namespace {
 
@@ -56,10 +65,20 @@ private:
     int _rc = SQLITE_OK;
 };
 
+// Only these say the file itself is damaged. Anything else (busy, locked, an I/O error, a
+// journal that cannot be opened, no memory) says nothing about the file's contents.
 bool IsDamageCode(int rc) {
     const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
+
+bool IsBusyCode(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// The files SQLite keeps beside a database; they belong to it.
+constexpr const char* kSideFiles[] = {"-journal", "-wal", "-shm"};
 
 struct InstanceState {
     std::unique_ptr<PreferenceStore> store;
@@ -73,7 +92,10 @@ InstanceState& Shared() {
 
 }  // namespace
 
-PreferenceStore::PreferenceStore(std::string filePath) : _path(std::move(filePath)) { Open(); }
+PreferenceStore::PreferenceStore(std::string filePath, int busyWaitMs)
+    : _path(std::move(filePath)), _busyWaitMs(std::max(busyWaitMs, 0)) {
+    Open();
+}
 
 PreferenceStore::~PreferenceStore() { CloseConnection(); }
 
@@ -92,6 +114,13 @@ void PreferenceStore::SetInstancePath(std::string filePath) {
 }
 
 void PreferenceStore::ResetInstance() { Shared().store.reset(); }
+
+PreferenceStore* PreferenceStore::OpenInstance() { return Shared().store.get(); }
+
+void PreferenceStore::CommitInstance() {
+    PreferenceStore* store = Shared().store.get();
+    if (store != nullptr && store->HasUnsavedChanges()) store->Commit();
+}
 
 // ---- reading and writing in memory ----
 
@@ -182,12 +211,28 @@ bool PreferenceStore::OpenConnection() {
         return false;
     }
     sqlite3_extended_result_codes(_db, 1);
-    // Another copy of the program holding the file briefly should not fail a save.
-    sqlite3_busy_timeout(_db, 1000);
+    sqlite3_busy_timeout(_db, _busyWaitMs);
     return true;
 }
 
+std::optional<PreferenceStore::FileStamp> PreferenceStore::StampOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                     static_cast<std::uint64_t>(info.st_size),
+                     static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+void PreferenceStore::Restamp() {
+    if (_db == nullptr) {
+        _stamp.reset();
+    } else {
+        _stamp = StampOf(_path);
+    }
+}
+
 void PreferenceStore::CloseConnection() {
+    _stamp.reset();
     if (_db != nullptr) {
         sqlite3_close_v2(_db);
         _db = nullptr;
@@ -195,21 +240,38 @@ void PreferenceStore::CloseConnection() {
 }
 
 void PreferenceStore::Open() {
-    if (!OpenConnection()) return;
-    bool garbled = false;
-    if (!LoadAll(_values, garbled)) {
-        _values.clear();
-        SetAside("it is not a readable preference store");
-        return;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(_path, ec) && std::filesystem::file_size(_path, ec) == 0 && !ec) {
+        // SQLite takes an empty file for a new store; a store that was there is gone.
+        Log::Warning(fmt::format("PreferenceStore: '{}' is empty (0 bytes) where a store was expected; starting "
+                                 "a fresh store",
+                                 _path));
     }
-    if (garbled) {
-        // Some rows could not be read: keep the rest, set the damaged file aside and write
-        // what survived into a fresh one, so the file is whole again.
-        SetAside("it holds unreadable entries");
-        if (_db == nullptr) return;
-        RewriteEverything();
-        bool rewrite = false;
-        WritePending(rewrite);
+    if (!OpenConnection()) return;
+    std::string why;
+    switch (LoadAll(_values, why)) {
+        case LoadResult::Ok:
+            Restamp();
+            break;
+        case LoadResult::Garbled:
+            // Some rows could not be read: keep the rest, set the damaged file aside and
+            // write what survived into a fresh one, so the file is whole again.
+            SetAside(why);
+            if (_db == nullptr) return;
+            RewriteEverything();
+            {
+                bool rewrite = false;
+                WritePending(rewrite, true);
+            }
+            break;
+        case LoadResult::Damaged:
+            _values.clear();
+            SetAside(why);
+            break;
+        case LoadResult::Unreadable:
+            _values.clear();
+            StopSaving(why);
+            break;
     }
 }
 
@@ -219,29 +281,67 @@ void PreferenceStore::RewriteEverything() {
     for (const auto& entry : _values) _dirty.insert(entry.first);
 }
 
-// Reads every entry into `out`. False when the file is not a usable store; `garbled` is
-// set when it is one but some entries could not be understood (those are skipped). A new,
-// empty file is given the store's table.
-bool PreferenceStore::LoadAll(std::map<std::string, Value, std::less<>>& out, bool& garbled) {
-    garbled = false;
-    if (sqlite3_exec(_db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) !=
-        SQLITE_OK) {
-        return false;
+// Why the file could not be read, for a failure that is not damage.
+std::string PreferenceStore::Unreadable(std::string_view what) const {
+    const int rc = sqlite3_extended_errcode(_db);
+    if (IsBusyCode(rc)) {
+        return fmt::format("another program holds it busy (waited {:.1f} s)", static_cast<double>(_busyWaitMs) / 1000);
+    }
+    std::string reason = fmt::format("{}: {}", what, sqlite3_errmsg(_db));
+    for (const char* suffix : kSideFiles) {
+        const std::string side = _path + suffix;
+        std::error_code ec;
+        const auto status = std::filesystem::symlink_status(side, ec);
+        if (ec || !std::filesystem::exists(status)) continue;
+        if (!std::filesystem::is_regular_file(status)) {
+            reason += fmt::format("; its journal '{}' cannot be opened: it is not a file", side);
+        } else if (::access(side.c_str(), R_OK | W_OK) != 0) {
+            reason += fmt::format("; its journal '{}' cannot be opened: {}", side, std::strerror(errno));
+        }
+    }
+    return reason;
+}
+
+// Reads every entry into `out`. Ok: a usable store (a new, empty file is given the
+// store's table). Garbled: a store, but some entries could not be understood (those are
+// skipped). Damaged: the file is damaged or is not a store. Unreadable: it could not be
+// read for a reason that says nothing about its contents. `why` says which.
+PreferenceStore::LoadResult PreferenceStore::LoadAll(std::map<std::string, Value, std::less<>>& out,
+                                                     std::string& why) {
+    auto failed = [&](std::string_view what) {
+        const int rc = sqlite3_extended_errcode(_db);
+        if (IsDamageCode(rc)) {
+            why = fmt::format("{}: {}", what, sqlite3_errmsg(_db));
+            return LoadResult::Damaged;
+        }
+        why = Unreadable(what);
+        return LoadResult::Unreadable;
+    };
+    if (sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return failed("cannot set it up");
     }
     {
-        Statement check(_db, "PRAGMA quick_check");
-        if (!check.Ok() || sqlite3_step(check.Get()) != SQLITE_ROW) return false;
+        // The full check: the quick one does not compare the key index with the rows, and a
+        // store whose index disagrees with them updates the wrong rows at every save.
+        Statement check(_db, "PRAGMA integrity_check(1)");
+        if (!check.Ok()) return failed("cannot read it");
+        const int rc = sqlite3_step(check.Get());
+        if (rc != SQLITE_ROW) return failed("cannot read it");
         const unsigned char* verdict = sqlite3_column_text(check.Get(), 0);
-        if (verdict == nullptr || std::string_view(reinterpret_cast<const char*>(verdict)) != "ok") return false;
+        const std::string_view text = verdict ? reinterpret_cast<const char*>(verdict) : "";
+        if (text != "ok") {
+            why = fmt::format("the integrity check failed: {}", text);
+            return LoadResult::Damaged;
+        }
     }
     int applicationId = 0;
     int tableCount = 0;
     {
         Statement id(_db, "PRAGMA application_id");
-        if (!id.Ok() || sqlite3_step(id.Get()) != SQLITE_ROW) return false;
+        if (!id.Ok() || sqlite3_step(id.Get()) != SQLITE_ROW) return failed("cannot read it");
         applicationId = sqlite3_column_int(id.Get(), 0);
         Statement tables(_db, "SELECT count(*) FROM sqlite_master");
-        if (!tables.Ok() || sqlite3_step(tables.Get()) != SQLITE_ROW) return false;
+        if (!tables.Ok() || sqlite3_step(tables.Get()) != SQLITE_ROW) return failed("cannot read it");
         tableCount = sqlite3_column_int(tables.Get(), 0);
     }
     if (applicationId == 0 && tableCount == 0) {
@@ -253,80 +353,126 @@ bool PreferenceStore::LoadAll(std::map<std::string, Value, std::less<>>& out, bo
             "PRAGMA user_version={};"
             "COMMIT;",
             kApplicationId, kSchemaVersion);
-        char* error = nullptr;
-        if (sqlite3_exec(_db, create.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-            Log::Error(fmt::format("PreferenceStore: cannot initialise '{}': {}", _path, error ? error : "?"));
-            sqlite3_free(error);
+        if (sqlite3_exec(_db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const LoadResult result = failed("cannot initialise it");
             sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
-            return false;
+            return result;
         }
-        return true;
-    }
-    if (applicationId != kApplicationId) return false;
-
-    Statement rows(_db, "SELECT key, kind, value FROM prefs");
-    if (!rows.Ok()) return false;  // the table is missing or has other columns
-    int rc;
-    while ((rc = sqlite3_step(rows.Get())) == SQLITE_ROW) {
-        sqlite3_stmt* row = rows.Get();
-        if (sqlite3_column_type(row, 0) != SQLITE_TEXT || sqlite3_column_type(row, 1) != SQLITE_INTEGER) {
-            garbled = true;
-            continue;
+    } else {
+        if (applicationId != kApplicationId) {
+            why = "it is not a preference store";
+            return LoadResult::Damaged;
         }
-        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)),
-                        static_cast<size_t>(sqlite3_column_bytes(row, 0)));
-        const sqlite3_int64 kind = sqlite3_column_int64(row, 1);
-        const int type = sqlite3_column_type(row, 2);
-        if (kind == kInt && type == SQLITE_INTEGER) {
-            const sqlite3_int64 value = sqlite3_column_int64(row, 2);
-            if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+        Statement rows(_db, "SELECT key, kind, value FROM prefs");
+        if (!rows.Ok()) {
+            if ((rows.PrepareCode() & 0xff) == SQLITE_ERROR) {
+                why = "its table is missing or has other columns";
+                return LoadResult::Damaged;
+            }
+            return failed("cannot read it");
+        }
+        bool garbled = false;
+        int rc;
+        while ((rc = sqlite3_step(rows.Get())) == SQLITE_ROW) {
+            sqlite3_stmt* row = rows.Get();
+            if (sqlite3_column_type(row, 0) != SQLITE_TEXT || sqlite3_column_type(row, 1) != SQLITE_INTEGER) {
                 garbled = true;
                 continue;
             }
-            out.insert_or_assign(std::move(key), Value(static_cast<std::int32_t>(value)));
-        } else if (kind == kFloat && (type == SQLITE_FLOAT || type == SQLITE_INTEGER || type == SQLITE_NULL)) {
-            // SQLite keeps no NaN (it stores NULL instead), so NULL reads back as NaN.
-            const float value = type == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
-                                                    : static_cast<float>(sqlite3_column_double(row, 2));
-            out.insert_or_assign(std::move(key), Value(value));
-        } else if (kind == kString && type == SQLITE_TEXT) {
-            std::string value(reinterpret_cast<const char*>(sqlite3_column_text(row, 2)),
-                              static_cast<size_t>(sqlite3_column_bytes(row, 2)));
-            out.insert_or_assign(std::move(key), Value(std::move(value)));
-        } else {
-            garbled = true;
+            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)),
+                            static_cast<size_t>(sqlite3_column_bytes(row, 0)));
+            const sqlite3_int64 kind = sqlite3_column_int64(row, 1);
+            const int type = sqlite3_column_type(row, 2);
+            if (kind == kInt && type == SQLITE_INTEGER) {
+                const sqlite3_int64 value = sqlite3_column_int64(row, 2);
+                if (value < std::numeric_limits<std::int32_t>::min() ||
+                    value > std::numeric_limits<std::int32_t>::max()) {
+                    garbled = true;
+                    continue;
+                }
+                out.insert_or_assign(std::move(key), Value(static_cast<std::int32_t>(value)));
+            } else if (kind == kFloat && (type == SQLITE_FLOAT || type == SQLITE_INTEGER || type == SQLITE_NULL)) {
+                // SQLite keeps no NaN (it stores NULL instead), so NULL reads back as NaN.
+                const float value = type == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
+                                                        : static_cast<float>(sqlite3_column_double(row, 2));
+                out.insert_or_assign(std::move(key), Value(value));
+            } else if (kind == kString && type == SQLITE_TEXT) {
+                std::string value(reinterpret_cast<const char*>(sqlite3_column_text(row, 2)),
+                                  static_cast<size_t>(sqlite3_column_bytes(row, 2)));
+                out.insert_or_assign(std::move(key), Value(std::move(value)));
+            } else {
+                garbled = true;
+            }
+        }
+        if (rc != SQLITE_DONE) return failed("cannot read it");
+        if (garbled) {
+            why = "it holds unreadable entries";
+            return LoadResult::Garbled;
         }
     }
-    return rc == SQLITE_DONE;
+    // Switched only once the file is known to be ours: another program's database is set
+    // aside exactly as it was. When another connection keeps the switch from happening,
+    // the store works on with the rollback journal, which needs every commit synced.
+    Statement mode(_db, "PRAGMA journal_mode=WAL");
+    const bool wal = mode.Ok() && sqlite3_step(mode.Get()) == SQLITE_ROW &&
+                     sqlite3_column_text(mode.Get(), 0) != nullptr &&
+                     std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(mode.Get(), 0))) == "wal";
+    if (!wal) sqlite3_exec(_db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    return LoadResult::Ok;
 }
 
 void PreferenceStore::SetAside(std::string_view reason) {
     CloseConnection();
     std::string aside = fmt::format("{}.corrupt-{}", _path, Timestamp());
     for (int n = 2; Files::Exists(aside); ++n) aside = fmt::format("{}.corrupt-{}-{}", _path, Timestamp(), n);
-    Log::Error(fmt::format("PreferenceStore: '{}' is damaged ({}); moved it to '{}' and started a fresh store", _path,
-                           reason, aside));
     if (!Files::Move(_path, aside)) {
-        Log::Error(fmt::format("PreferenceStore: cannot move '{}' aside; keeping preferences in memory only", _path));
+        Log::Error(fmt::format("PreferenceStore: '{}' is damaged ({}) but cannot be moved aside; keeping preferences "
+                               "in memory only",
+                               _path, reason));
         return;
     }
-    // A journal left beside a damaged file belongs to it, not to the fresh store.
-    const std::string journal = _path + "-journal";
-    if (Files::Exists(journal)) Files::Move(journal, aside + "-journal");
-    if (!OpenConnection()) return;
-    std::map<std::string, Value, std::less<>> none;
-    bool garbled = false;
-    if (!LoadAll(none, garbled)) {
-        Log::Error(fmt::format("PreferenceStore: cannot create a fresh store at '{}'", _path));
-        CloseConnection();
+    // The journal and log left beside a damaged file belong to it, not to the fresh store.
+    for (const char* suffix : kSideFiles) {
+        if (Files::Exists(_path + suffix)) Files::Move(_path + suffix, aside + suffix);
     }
+    std::map<std::string, Value, std::less<>> none;
+    std::string why;
+    if (!OpenConnection() || LoadAll(none, why) != LoadResult::Ok) {
+        Log::Error(fmt::format("PreferenceStore: '{}' is damaged ({}); moved it to '{}' but cannot create a fresh "
+                               "store there{}{}",
+                               _path, reason, aside, why.empty() ? "" : ": ", why));
+        CloseConnection();
+        return;
+    }
+    Restamp();
+    Log::Error(fmt::format("PreferenceStore: '{}' is damaged ({}); moved it to '{}' and started a fresh store", _path,
+                           reason, aside));
+}
+
+void PreferenceStore::StopSaving(std::string reason) {
+    CloseConnection();
+    _notSaving = std::move(reason);
+    Log::Error(fmt::format("PreferenceStore: cannot read '{}' ({}); the file is left as it is and this session's "
+                           "changes are not saved",
+                           _path, _notSaving));
 }
 
 // Writes the pending changes in one transaction. When the file turns out damaged, or
 // replaced or deleted behind the store's back, the store reopens its path (setting a
 // damaged file aside) and sets `rewrite`: the file there must now get the whole store.
-bool PreferenceStore::WritePending(bool& rewrite) {
+// Without `wait`, a file that another program holds busy fails at once (nothing logged
+// but one warning) and the changes stay pending.
+bool PreferenceStore::WritePending(bool& rewrite, bool wait) {
     rewrite = false;
+    if (_stamp && StampOf(_path) != _stamp) {
+        Log::Warning(fmt::format("PreferenceStore: '{}' was changed, replaced or deleted by something else while "
+                                 "open; saving the whole store there again",
+                                 _path));
+        rewrite = true;
+        ReopenChangedFile();
+        return false;
+    }
+    sqlite3_busy_timeout(_db, wait ? _busyWaitMs : 0);
     std::string_view step = "begin";
     bool ok = sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (ok && _clearAll) {
@@ -372,54 +518,118 @@ bool PreferenceStore::WritePending(bool& rewrite) {
     }
     if (!ok) {
         const int rc = sqlite3_extended_errcode(_db);
+        if (!sqlite3_get_autocommit(_db)) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (IsBusyCode(rc)) {
+            if (wait || !_busyReported) {
+                Log::Warning(fmt::format("PreferenceStore: '{}' is busy (another program holds it); the changes are "
+                                         "kept and saved when it is free",
+                                         _path));
+            }
+            _busyReported = true;
+            return false;
+        }
         if (rc == SQLITE_READONLY_DBMOVED) {
             Log::Warning(fmt::format("PreferenceStore: '{}' was moved or deleted while open; saving the whole store "
-                                     "there again", _path));
+                                     "there again",
+                                     _path));
         } else {
             Log::Error(fmt::format("PreferenceStore: cannot save '{}' ({}): {}", _path, step, sqlite3_errmsg(_db)));
         }
-        if (!sqlite3_get_autocommit(_db)) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
         if (IsDamageCode(rc)) {
             rewrite = true;
             SetAside("a save found it damaged");
         } else if (rc == SQLITE_READONLY_DBMOVED) {
-            // Our open file was renamed or deleted: whatever is at the path now is not the
-            // store this process loaded. Reopen it (setting it aside when unreadable).
             rewrite = true;
-            std::map<std::string, Value, std::less<>> found;
-            bool garbled = false;
-            if (!OpenConnection()) return false;
-            if (!LoadAll(found, garbled) || garbled) SetAside("it was replaced by an unreadable file");
+            ReopenChangedFile();
         }
         return false;
     }
     _dirty.clear();
     _clearAll = false;
+    _busyReported = false;
+    _undurable = true;
+    Restamp();
     return true;
 }
 
-bool PreferenceStore::Save() {
+// Whatever is at the path now is not the store this process loaded: open it afresh,
+// setting it aside when it is unreadable. The caller then writes the whole store there.
+void PreferenceStore::ReopenChangedFile() {
+    if (!OpenConnection()) return;
+    std::map<std::string, Value, std::less<>> found;
+    std::string why;
+    switch (LoadAll(found, why)) {
+        case LoadResult::Ok:
+            Restamp();
+            break;
+        case LoadResult::Garbled:
+        case LoadResult::Damaged:
+            SetAside("it was replaced by an unreadable file");
+            break;
+        case LoadResult::Unreadable:
+            Log::Error(fmt::format("PreferenceStore: cannot read '{}' ({})", _path, why));
+            CloseConnection();
+            break;
+    }
+}
+
+bool PreferenceStore::CommitPending(bool wait) {
+    if (!_notSaving.empty()) return false;
     if (!HasUnsavedChanges()) return true;
     if (_db == nullptr) {
-        // The file could not be opened before (say its folder was read-only): try again.
+        // The file could not be opened before (say its folder was read-only). Trying again
+        // touches the file system, so frames leave that to Save().
+        if (!wait) return false;
+        if (!OpenConnection()) return false;
         // A readable file gets the pending changes on top of what it holds; a damaged one
         // is set aside and the fresh one gets everything in memory.
-        if (!OpenConnection()) return false;
         std::map<std::string, Value, std::less<>> onDisk;
-        bool garbled = false;
-        if (!LoadAll(onDisk, garbled) || garbled) {
-            SetAside("it is not a readable preference store");
-            if (_db == nullptr) return false;
-            RewriteEverything();
+        std::string why;
+        switch (LoadAll(onDisk, why)) {
+            case LoadResult::Ok:
+                break;
+            case LoadResult::Garbled:
+            case LoadResult::Damaged:
+                SetAside(why);
+                if (_db == nullptr) return false;
+                RewriteEverything();
+                break;
+            case LoadResult::Unreadable:
+                Log::Error(fmt::format("PreferenceStore: cannot save '{}' ({})", _path, why));
+                CloseConnection();
+                return false;
         }
     }
     bool rewrite = false;
-    if (WritePending(rewrite)) return true;
-    if (!rewrite || _db == nullptr) return false;
-    // The file was damaged or replaced and the store has reopened its path: write the
-    // whole store there, so nothing in memory is lost.
-    RewriteEverything();
-    return WritePending(rewrite);
+    bool written = WritePending(rewrite, wait);
+    if (!written && rewrite && _db != nullptr) {
+        // The file was damaged or replaced and the store has reopened its path: write the
+        // whole store there, so nothing in memory is lost.
+        RewriteEverything();
+        written = WritePending(rewrite, wait);
+    }
+    // In the browser the data folder lives in memory until it is copied to lasting storage.
+    if (written) Files::PersistentDataChanged();
+    return written;
+}
+
+bool PreferenceStore::Commit() { return CommitPending(false); }
+
+bool PreferenceStore::Save() {
+    if (!_notSaving.empty()) {
+        Log::Error(fmt::format("PreferenceStore: not saving '{}': {}", _path, _notSaving));
+        return false;
+    }
+    if (!CommitPending(true)) return false;
+    if (_undurable && _db != nullptr) {
+        // A checkpoint syncs the log before copying it into the database, then the
+        // database: every commit so far is then on the device.
+        sqlite3_busy_timeout(_db, _busyWaitMs);
+        const int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (rc == SQLITE_OK) _undurable = false;
+        Restamp();
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include "framework/savedata/save_data_facade.h"
 #include "framework/startup/initialisation_facade.h"
 #include "framework/startup/run_from_main.h"
+#include "framework/startup/scene_loader.h"
 #include "framework/time/internet_time.h"
 #include "game/game_controller.h"
 #include "game/game_test_support.h"
@@ -61,9 +62,15 @@ TEST_F(MainScene, RunsItsJobsThenLoadsTheGameWithTheServicesKeptAndTheMusicPlayi
     platform::LogCapture log;
     ASSERT_NE(platform::SceneManager::LoadSceneImmediate("Main"), nullptr);
     EXPECT_TRUE(RunFromMain::_pDidRunFromMain());
-    for (int i = 0; i < 10 && !GameController::_pInstance(); ++i) FrameAndMix();
+    for (int i = 0; i < 30 && !GameController::_pInstance(); ++i) FrameAndMix();
     ASSERT_NE(GameController::_pInstance(), nullptr) << "the game scene was not loaded";
+    // The loader's job reports the load in the frame the scene came in; the facade hears it next.
+    FrameAndMix();
     EXPECT_EQ(platform::SceneManager::GetActiveScene()->name(), "Game");
+    // Through the start-up job of the main scene's loader, which survives the load.
+    EXPECT_EQ(SceneLoader::_pLoadedSceneNames(), std::vector<std::string>{"Game"});
+    ASSERT_NE(platform::FindObjectOfType<SceneLoader>(), nullptr);
+    EXPECT_EQ(platform::FindObjectOfType<SceneLoader>()->_pInitialisationState(), InitialisationState::FINISHED);
     ASSERT_TRUE(SoundFacade::_pExists());
     EXPECT_TRUE(InitialisationFacade::_pInstance()->_pHasFinished());
     for (const auto& e : log.Entries())
@@ -88,9 +95,12 @@ TEST_F(MainScene, RunsItsJobsThenLoadsTheGameWithTheServicesKeptAndTheMusicPlayi
     }
 
     // A reload of the game keeps the one facade and its music.
-    platform::SceneManager::LoadScene("Game");
+    const platform::Ref<GameController> before(GameController::_pInstance());
+    GameController::ReloadGameScene();
     FrameAndMix();
     FrameAndMix();
+    EXPECT_FALSE(before);
+    ASSERT_NE(GameController::_pInstance(), nullptr);
     EXPECT_EQ(SoundFacade::_pInstance(), facade);
     EXPECT_EQ(facade->_pCurrentMusicGroup()->musicGroupName, "FRONT_END");
     EXPECT_TRUE(facade->_pMusicPlayer(1)->isPlaying() || facade->_pMusicPlayer(2)->isPlaying());

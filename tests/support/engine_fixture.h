@@ -16,6 +16,8 @@
 #include "platform/engine/time.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
+#include "platform/services/files.h"
+#include "platform/services/preference_store.h"
 
 namespace testsupport {
 
@@ -32,9 +34,15 @@ protected:
         std::filesystem::remove_all(_dir);
         std::filesystem::create_directories(_dir / "scenes");
         platform::Assets::SetRoot(_dir.string());
+        // Saved data stays in the test's folder: every frame commits the store, and the
+        // user's own data folder is no place for tests (nor shared between test runs).
+        platform::Files::SetPersistentDataPath((_dir / "data").string());
+        platform::PreferenceStore::SetInstancePath("");
     }
     void TearDown() override {
         platform::Engine::Reset();
+        platform::PreferenceStore::SetInstancePath("");
+        platform::Files::SetPersistentDataPath("");
         std::filesystem::remove_all(_dir);
     }
 

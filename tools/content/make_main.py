@@ -5,8 +5,10 @@
 
 Writes, under assets/ beside this tools folder:
     scenes/Main.json                   the main scene: the RunFromMain marker and the start-up jobs
-                                       under the InitialisationFacade (sessions, first launch, sound);
-                                       when they have finished the "Game" scene is loaded
+                                       under the InitialisationFacade (sessions, first launch, sound,
+                                       and last the scene loader that loads "Game" once the others
+                                       have finished)
+    scenes/Empty.json                  a scene without objects (what clearing the scenes loads)
     templates/services/SoundFacade.json the sound facade: mixer, pools, music and effect tables
     data/AudioMixer.json               the mixer: master, music (two tracks), effects (GUI, game)
 and sets "mainScene" in project.json. With --check nothing is written; the run fails when the
@@ -92,12 +94,18 @@ def main_scene():
             {"type": "InitialisationProxy", "_targetScript": {"ref": "FirstLaunch"}}]},
         {"name": "SoundFacade", "template": "templates/services/SoundFacade.json"},
     ]
+    # The game comes in once every other service is ready: the loader's job waits for all
+    # of them (each job object is named by an id of its own).
+    for job in jobs:
+        job["id"] = "job:" + job["name"]
+    jobs.append({"name": "SceneLoader", "components": [
+        {"type": "SceneLoader", "id": "GameLoader", "levelName": "Game"},
+        {"type": "InitialisationProxy", "_targetScript": {"ref": "GameLoader"},
+         "_initDepends": [{"ref": job["id"]} for job in jobs]}]})
     return {"objects": [
         {"name": "RunFromMain", "components": [{"type": "RunFromMain"}]},
         {"name": "InitialisationFacade",
-         "components": [{"type": "InitialisationFacade"},
-                        # Stands in for the scene loader until the game has one.
-                        {"type": "LoadSceneWhenInitialised", "_sceneName": "Game"}],
+         "components": [{"type": "InitialisationFacade"}],
          "children": jobs},
     ]}
 
@@ -107,12 +115,14 @@ def build():
         MIXER: mixer(),
         "templates/services/SoundFacade.json": sound_facade(),
         "scenes/Main.json": main_scene(),
+        # What DefaultSceneLoader.ClearScene loads.
+        "scenes/Empty.json": {"objects": []},
     }
     with open(os.path.join(ASSETS, "project.json")) as f:
         project = json.load(f)
     project["mainScene"] = "Main"
     scenes = project.get("scenes", [])
-    for s in ("Main", "Game", "Demo"):
+    for s in ("Main", "Game", "Demo", "Empty"):
         if s not in scenes:
             scenes.append(s)
     project["scenes"] = scenes

@@ -429,6 +429,26 @@ TEST_F(SaveDataGroupTest, DamagedKeyListsLoadWhatTheyCan) {
         EXPECT_EQ(SaveDataFacade::GetInt("gems", 0), 4);
     }
 
+    // Stale keys mixed in among live ones, many of them: the live ones stay in order and each
+    // stale one is reported with its index at the moment it goes.
+    std::string list = "ghost0:INT;level:INT";
+    for (int i = 1; i <= 100000; ++i) list += ";ghost" + std::to_string(i) + ":INT";
+    list += ";gems:INT;last:INT";
+    store.DeleteAll();
+    store.SetInt("level", 3);
+    store.SetInt("gems", 4);
+    store.SetString("SDGKLK", list);
+    SaveDataFacade::ResetForTests();
+    {
+        LogCapture log;
+        EXPECT_EQ(Known(*SaveDataFacade::_pGlobalData()), "level:INT gems:INT SDGKLK:STRING");
+        EXPECT_TRUE(log.Contains("RemoveKeyData: ghost0 @ 0"));
+        EXPECT_TRUE(log.Contains("RemoveKeyData: ghost1 @ 1"));
+        EXPECT_TRUE(log.Contains("RemoveKeyData: ghost100000 @ 1"));
+        EXPECT_TRUE(log.Contains("RemoveKeyData: last @ 2"));
+        EXPECT_EQ(store.GetString("SDGKLK"), "level:INT;gems:INT;SDGKLK:STRING");
+    }
+
     // A list stored with the wrong type is no list.
     store.DeleteAll();
     store.SetInt("SDGKLK", 5);

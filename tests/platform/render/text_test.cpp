@@ -5,6 +5,7 @@
 
 #include "platform/render/font.h"
 #include "platform/render/text_renderer.h"
+#include "platform/scene/scene.h"
 #include "render_fixture.h"
 
 using namespace platform;
@@ -120,6 +121,73 @@ TEST_F(TextTest, BadFontFilesAreReported) {
     EXPECT_TRUE(capture.Contains(LogType::Error, "not a TrueType font"));
     // Through the asset cache too.
     EXPECT_EQ(Assets::Load("fonts/broken.ttf"), nullptr);
+}
+
+// Damaged copies of a real font: each is refused with one error naming the file, and text
+// whose font is refused is drawn in the default font.
+TEST_F(TextTest, DamagedFontsAreRefusedAndTextFallsBackToTheDefaultFont) {
+    std::ifstream in(std::string(EVOLVE_SOURCE_DIR) + "/assets/fonts/DejaVuSans.ttf", std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(good.size(), 100000u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    std::string tablesShuffled = good;
+    // The table directory's offsets pointed past the end of the file.
+    for (std::size_t entry = 12; entry + 16 <= 12 + 16 * 8; entry += 16)
+        for (std::size_t k = 8; k < 12; ++k) tablesShuffled[entry + k] = '\xff';
+    // The font's height said to be one unit: every glyph is then thousands of times larger
+    // than the font (found by fuzzing: the atlas asked for gigabytes).
+    std::string flattened = good;
+    for (std::size_t entry = 12; entry + 16 <= good.size() && entry < 12 + 16 * 64; entry += 16) {
+        if (good.compare(entry, 4, "hhea") != 0) continue;
+        const std::size_t at = (static_cast<unsigned char>(good[entry + 8]) << 24 |
+                                static_cast<unsigned char>(good[entry + 9]) << 16 |
+                                static_cast<unsigned char>(good[entry + 10]) << 8 |
+                                static_cast<unsigned char>(good[entry + 11]));
+        flattened.replace(at + 4, 4, std::string("\0\1\0\0", 4));  // ascender 1, descender 0
+    }
+    ASSERT_NE(flattened, good);
+    std::string glyphsScrambled = good;
+    for (std::size_t i = good.size() / 3; i < good.size(); i += 7) glyphsScrambled[i] = static_cast<char>(i * 131);
+    const Case cases[] = {
+        {"five bytes", good.substr(0, 5)},
+        {"cut to 60000 bytes", good.substr(0, 60000)},
+        {"cut to half", good.substr(0, good.size() / 2)},
+        {"table offsets past the end", tablesShuffled},
+        {"glyph data scrambled", glyphsScrambled},
+        {"glyphs far larger than the font", flattened},
+        {"a header and nothing else", std::string("\0\1\0\0\0\x10\0\0\0\0\0\0", 12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = std::string("fonts/damaged-") + std::to_string(&c - cases) + ".ttf";
+        WriteAsset(file, c.bytes);
+        LogCapture capture;
+        Font* font = Font::Load(file);
+        if (font) {
+            // Whatever FreeType can still read must measure and draw without harm.
+            EXPECT_GT(font->MeasureText("Level 7", 20).x, 0);
+            EXPECT_NE(font->AtlasFor(20), nullptr);
+            continue;
+        }
+        EXPECT_EQ(capture.Count(LogType::Error), 1);
+        EXPECT_TRUE(capture.Contains(LogType::Error, file));
+        EXPECT_EQ(Assets::Load(file), nullptr);
+    }
+    // The five bytes, the cut file and the flattened one must not pass as fonts.
+    LogCapture capture;
+    EXPECT_EQ(Font::Load("fonts/damaged-0.ttf"), nullptr);
+    EXPECT_EQ(Font::Load("fonts/damaged-1.ttf"), nullptr);
+    EXPECT_EQ(Font::Load("fonts/damaged-5.ttf"), nullptr);
+    EXPECT_TRUE(capture.Contains(LogType::Error, "far larger than the font"));
+
+    // A scene whose text names the cut font is refused as a whole, naming the font.
+    WriteAsset("scenes/BadFont.json", R"({"objects": [{"name": "Label", "transform": {"type": "RectTransform"},
+        "components": [{"type": "Text", "_text": "7", "_font": {"asset": "fonts/damaged-1.ttf"}}]}]})");
+    EXPECT_EQ(SceneManager::LoadSceneImmediate("BadFont"), nullptr);
+    EXPECT_TRUE(capture.Contains(LogType::Error, "fonts/damaged-1.ttf"));
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // remapped references, member access by name, and refusal of bad files.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/core/log.h"
 #include "platform/data/reflect.h"
+#include "platform/scene/object_builder.h"
 #include "support/engine_fixture.h"
 
 using namespace platform;
@@ -181,6 +183,21 @@ struct BadCase {
 
 class BadFiles : public testsupport::EngineTest, public ::testing::WithParamInterface<BadCase> {};
 
+// {"objects": [{"name": "n", "children": [{"name": "n", "children": [...]}]}]}, `levels` deep.
+std::string NestedObjects(int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += R"({"name": "n", "children": [)";
+    for (int i = 0; i < levels; ++i) text += "]}";
+    return text;
+}
+
+const char* NestedScene(int levels) {
+    static std::map<int, std::string> texts;
+    std::string& text = texts[levels];
+    text = R"({"objects": [)" + NestedObjects(levels) + "]}";
+    return text.c_str();
+}
+
 TEST_P(BadFiles, AreRefusedAsAWholeWithOneErrorNamingFileObjectAndField) {
     const BadCase& c = GetParam();
     WriteAsset(c.file, c.text);
@@ -225,10 +242,41 @@ INSTANTIATE_TEST_SUITE_P(
                 "field '_tuning'|not a path inside the assets folder"},
         BadCase{"DataAssetBadField", "data/T.json", R"({"type": "Tuning", "power": [1]})",
                 "data/T.json|field 'power'|expected a number"},
+        BadCase{"NestedFiveThousandDeep", "scenes/Bad.json", NestedScene(5000),
+                "scenes/Bad.json|object 'n/n/n/|nested deeper than 256 levels"},
+        BadCase{"NestedTwentyThousandDeep", "scenes/Bad.json", NestedScene(20000),
+                "scenes/Bad.json|nested deeper than 256 levels"},
         BadCase{"SelfReferringTemplate", "templates/Loop.json",
                 R"({"root": {"name": "L", "children": [{"template": "templates/Loop.json"}]}})",
                 "templates/Loop.json|refers to itself"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+// The limit counts the levels a template brings along; a tree right at it loads.
+TEST_F(Data, NestingUpToTheLimitLoadsAndTemplatesCountTowardsIt) {
+    WriteAsset("scenes/Deepest.json", NestedScene(ObjectBuilder::kMaxDepth));
+    Scene* scene = SceneManager::LoadSceneImmediate("Deepest");
+    ASSERT_NE(scene, nullptr);
+    int levels = 0;
+    for (Transform* t = &scene->rootObjects()[0]->transform(); t; t = t->childCount() ? t->GetChild(0) : nullptr)
+        ++levels;
+    EXPECT_EQ(levels, ObjectBuilder::kMaxDepth);
+
+    WriteAsset("templates/Tall.json", R"({"root": )" + NestedObjects(200) + "}");
+    WriteAsset("scenes/Holder.json", R"({"objects": [{"name": "a", "children": [{"name": "b", "children": [)"
+                                     R"({"template": "templates/Tall.json"}]}]}]})");
+    ASSERT_NE(SceneManager::LoadSceneImmediate("Holder"), nullptr);
+    std::string deep = R"({"objects": [)";
+    for (int i = 0; i < 60; ++i) deep += R"({"name": "h", "children": [)";
+    deep += R"({"template": "templates/Tall.json"})";
+    for (int i = 0; i < 60; ++i) deep += "]}";
+    WriteAsset("scenes/TooDeep.json", deep + "]}");
+    LogCapture log;
+    EXPECT_EQ(SceneManager::LoadSceneImmediate("TooDeep"), nullptr);
+    ASSERT_EQ(log.Count(LogType::Error), 1);
+    EXPECT_TRUE(log.Contains(LogType::Error, "scenes/TooDeep.json"));
+    EXPECT_TRUE(log.Contains(LogType::Error, "templates/Tall.json"));
+    EXPECT_TRUE(log.Contains(LogType::Error, "deeper than 256 levels"));
+}
 
 TEST_F(Data, ResourcesLoadByNameAndMissingOnesAreNull) {
     WriteAsset("resources/BuildInfo.txt", "1.2.3");
@@ -240,6 +288,36 @@ TEST_F(Data, ResourcesLoadByNameAndMissingOnesAreNull) {
     LogCapture log;
     EXPECT_EQ(Resources::Load("Nothing"), nullptr);
     EXPECT_EQ(log.Count(LogType::Error), 0);
+}
+
+TEST_F(Data, UnloadingUnusedAssetsKeepsWhatIsHeldAndFreesChainsOfUnheldOnes) {
+    // A data asset naming a template; a template whose component points into itself; a
+    // template pointed at from outside only through one of its children.
+    WriteAsset("templates/Vehicle.json", R"({"root": {"name": "Vehicle"}})");
+    WriteAsset("data/Tuning.json", R"({"type": "Tuning", "vehicle": {"asset": "templates/Vehicle.json"}})");
+    WriteAsset("templates/Self.json", R"({"root": {"name": "Self", "id": "me",
+        "components": [{"type": "Part", "_sibling": {"ref": "me"}}]}})");
+    WriteAsset("templates/Child.json", R"({"root": {"name": "Outer", "children": [{"name": "Inner"}]}})");
+    ASSERT_NE(Assets::Load("data/Tuning.json"), nullptr);
+    ASSERT_NE(Assets::Load("templates/Self.json"), nullptr);
+    auto* outer = Assets::Load<SceneObject>("templates/Child.json");
+    ASSERT_NE(outer, nullptr);
+    Ref<SceneObject> inner(&outer->transform().GetChild(0)->sceneObject());
+    ASSERT_EQ(Assets::LoadedCount(), 4u);
+
+    std::size_t freed = 0;
+    auto op = Assets::UnloadUnusedAssets(&freed);
+    EXPECT_TRUE(op->isDone());
+    // The data asset went, and with it the only holder of the vehicle template.
+    EXPECT_EQ(freed, 2u);
+    EXPECT_EQ(Assets::LoadedCount(), 2u);
+    EXPECT_TRUE(inner);
+
+    inner.Reset();
+    Assets::UnloadUnusedAssets(&freed);
+    EXPECT_EQ(freed, 1u);
+    // Held by itself only: kept, which errs on the safe side.
+    EXPECT_EQ(Assets::LoadedCount(), 1u);
 }
 
 }  // namespace

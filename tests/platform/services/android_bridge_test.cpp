@@ -140,6 +140,26 @@ TEST_F(BridgeTest, UnknownNamesAndWrongArgumentsRaiseAndAreRecorded) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(bridge.Call(activity, "getSystemService", {std::string("x")})));
 }
 
+// A session makes calls for as long as it plays: the record keeps only the recent ones.
+TEST(AndroidBridge, TheRecordOfCallsStaysBoundedAndKeepsTheLatest) {
+    DesktopAndroidBridge bridge;
+    auto effects = bridge.FindClass("android.os.VibrationEffect");
+    auto player = bridge.FindClass(AndroidBridge::kPlayerClassName);
+    const std::size_t limit = DesktopAndroidBridge::kMaxRecordedCalls;
+    for (std::size_t i = 0; i < limit * 40; ++i) {
+        bridge.Vibrate();
+        bridge.GetStatic(player, "currentActivity");
+        EXPECT_LE(bridge.Calls().size(), limit);
+    }
+    bridge.CallStatic(effects, "createOneShot", {std::int64_t{30}, std::int32_t{255}});
+    ASSERT_EQ(bridge.Calls().size(), limit);
+    EXPECT_EQ(bridge.Calls().back().member, "createOneShot");
+    EXPECT_EQ(bridge.Calls()[limit - 2].member, "currentActivity");
+    EXPECT_EQ(bridge.Calls()[limit - 3].kind, DesktopAndroidBridge::CallKind::Vibrate);
+    bridge.ClearCalls();
+    EXPECT_TRUE(bridge.Calls().empty());
+}
+
 TEST(AndroidBridge, InstanceCanBeReplacedAndRestored) {
     auto replacement = std::make_unique<DesktopAndroidBridge>();
     DesktopAndroidBridge* raw = replacement.get();

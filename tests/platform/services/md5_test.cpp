@@ -22,3 +22,15 @@ TEST(Md5, MatchesTheReferenceSuite) {
     EXPECT_EQ(digest[15], 0x72);
     EXPECT_NE(platform::Md5Hex(std::string_view("a\0b", 3)), platform::Md5Hex("a"));
 }
+
+// The browser build's digest agrees with OpenSSL's for every length around the block and
+// padding boundaries (55/56 bytes need one more block for the length, 63/64/65 a new one).
+TEST(Md5, PortableDigestMatchesOpenSsl) {
+    std::string text;
+    for (std::size_t length = 0; length <= 200; ++length) {
+        EXPECT_EQ(platform::Md5Portable(text), platform::Md5(text)) << length << " bytes";
+        text += static_cast<char>((length * 131 + 7) & 0xff);
+    }
+    const std::string big(100000, '\xa5');
+    EXPECT_EQ(platform::Md5Portable(big), platform::Md5(big));
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/services/files.h"
 #include "platform/services/preference_store.h"
 #include "temp_dir.h"
@@ -352,4 +353,279 @@ TEST(PreferenceStore, InstanceFollowsTheConfiguredPath) {
     PreferenceStore::SetInstancePath("");
     PreferenceStore::ResetInstance();
     Files::SetPersistentDataPath("");
+}
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A store holding a player's progress, closed (so the file is whole on its own).
+void WriteProgress(const std::string& path) {
+    PreferenceStore store(path);
+    store.SetInt("level", 42);
+    store.SetInt("gems", 1234);
+    store.SetString("SDGKLK", "level:INT;gems:INT");
+    ASSERT_TRUE(store.Save());
+}
+
+void ExpectProgress(const std::string& path) {
+    LogCapture log;
+    PreferenceStore store(path);
+    EXPECT_EQ(store.GetInt("level"), 42);
+    EXPECT_EQ(store.GetInt("gems"), 1234);
+    EXPECT_EQ(store.GetString("SDGKLK"), "level:INT;gems:INT");
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+}
+
+std::string FirstRow(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    std::string result;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(stmt, 0);
+            result = text ? reinterpret_cast<const char*>(text) : "";
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+// Another process that opens the store, takes a lock that keeps every other connection
+// out, says so through a pipe and lets go after `holdMs`.
+class LockHolder {
+public:
+    LockHolder(const std::string& path, const char* lockSql, int holdMs) {
+        int fds[2];
+        if (::pipe(fds) != 0) ADD_FAILURE() << "pipe";
+        _pid = ::fork();
+        if (_pid == 0) {
+            ::close(fds[0]);
+            sqlite3* db = nullptr;
+            if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) ::_exit(2);
+            if (sqlite3_exec(db, lockSql, nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(3);
+            const char ready = 'L';
+            if (::write(fds[1], &ready, 1) != 1) ::_exit(4);
+            ::usleep(static_cast<useconds_t>(holdMs) * 1000);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        char ready = 0;
+        _locked = ::read(fds[0], &ready, 1) == 1 && ready == 'L';
+        ::close(fds[0]);
+    }
+    ~LockHolder() { Release(); }
+    bool Locked() const { return _locked; }
+    void Release() {
+        if (_pid <= 0) return;
+        int status = 0;
+        ::waitpid(_pid, &status, 0);
+        _pid = -1;
+    }
+
+private:
+    pid_t _pid = -1;
+    bool _locked = false;
+};
+
+struct BusyCase {
+    const char* name;
+    const char* journalMode;  // the mode the store file is left in before it is held
+    const char* lockSql;
+};
+
+const BusyCase kBusyCases[] = {
+    {"RollbackJournalStoreInAnExclusiveTransaction", "DELETE", "BEGIN EXCLUSIVE"},
+    {"WalStoreHeldInExclusiveLockingMode", "WAL",
+     "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET value = value WHERE 0;"},
+};
+
+class PreferenceStoreBusy : public ::testing::TestWithParam<BusyCase> {};
+
+}  // namespace
+
+// Another copy of the program holds the store for a moment: the store waits for it and
+// reads everything. Held past the wait, it is reported as busy (never as damaged), the
+// file is left untouched and nothing of this session is written over the player's values.
+TEST_P(PreferenceStoreBusy, IsWaitedForOrLeftUntouched) {
+    TempDir dir;
+    const std::string path = dir / "prefs.sqlite";
+    WriteProgress(path);
+    // Opening switches a store to the write-ahead log: put the mode back before each hold.
+    const std::string setMode = std::string("PRAGMA journal_mode=") + GetParam().journalMode;
+    RunSql(path, setMode.c_str());
+    {
+        LockHolder holder(path, GetParam().lockSql, 300);
+        ASSERT_TRUE(holder.Locked());
+        LogCapture log;
+        PreferenceStore store(path, 3000);
+        EXPECT_EQ(store.GetInt("level"), 42);
+        EXPECT_EQ(store.NotSavingReason(), "");
+        EXPECT_EQ(log.Count(LogType::Error), 0);
+    }
+    EXPECT_TRUE(AsideFiles(dir).empty());
+
+    RunSql(path, setMode.c_str());
+    const std::string before = ReadBytes(path);
+    {
+        LockHolder holder(path, GetParam().lockSql, 1500);
+        ASSERT_TRUE(holder.Locked());
+        LogCapture log;
+        PreferenceStore store(path, 200);
+        EXPECT_TRUE(log.Contains(LogType::Error, path));
+        EXPECT_TRUE(log.Contains(LogType::Error, "busy"));
+        EXPECT_FALSE(log.Contains("damaged"));
+        EXPECT_NE(store.NotSavingReason(), "");
+        // The session plays on in memory; nothing reaches the file.
+        store.SetInt("level", 1);
+        EXPECT_EQ(store.GetInt("level"), 1);
+        EXPECT_FALSE(store.Commit());
+        holder.Release();
+        EXPECT_FALSE(store.Save());
+        EXPECT_TRUE(log.Contains(LogType::Error, "not saving"));
+    }
+    EXPECT_TRUE(AsideFiles(dir).empty());
+    EXPECT_TRUE(ReadBytes(path) == before) << "the file was changed";
+    ExpectProgress(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, PreferenceStoreBusy, ::testing::ValuesIn(kBusyCases),
+                         [](const ::testing::TestParamInfo<BusyCase>& info) { return info.param.name; });
+
+// A journal that cannot be opened says nothing about the store: the error names the
+// journal and the store stays where it is, with every value.
+TEST(PreferenceStore, AJournalThatCannotBeOpenedLeavesTheStoreInPlace) {
+    struct Case {
+        const char* journalMode;
+        const char* suffix;
+    };
+    for (const Case& c : {Case{"DELETE", "-journal"}, Case{"WAL", "-wal"}}) {
+        SCOPED_TRACE(c.suffix);
+        TempDir dir;
+        const std::string path = dir / "prefs.sqlite";
+        WriteProgress(path);
+        RunSql(path, (std::string("PRAGMA journal_mode=") + c.journalMode).c_str());
+        const std::string before = ReadBytes(path);
+        ASSERT_TRUE(std::filesystem::create_directory(path + c.suffix));
+        {
+            LogCapture log;
+            PreferenceStore store(path);
+            EXPECT_TRUE(log.Contains(LogType::Error, path + c.suffix)) << "no error naming the journal";
+            EXPECT_FALSE(log.Contains("damaged"));
+            store.SetInt("level", 1);
+            EXPECT_FALSE(store.Save());
+        }
+        EXPECT_TRUE(AsideFiles(dir).empty());
+        EXPECT_TRUE(ReadBytes(path) == before) << "the file was changed";
+        std::filesystem::remove(path + c.suffix);
+        ExpectProgress(path);
+    }
+}
+
+// The key index disagrees with the rows (one key's index entry spelled differently): the
+// quick check passes such a file, the full one does not, and the store sets it aside.
+TEST(PreferenceStore, AStoreWhoseKeyIndexDisagreesWithItsRowsIsSetAside) {
+    TempDir dir;
+    const std::string path = dir / "prefs.sqlite";
+    WriteProgress(path);
+    const int pageSize = std::stoi(FirstRow(path, "PRAGMA page_size"));
+    const int indexPage = std::stoi(FirstRow(path, "SELECT rootpage FROM sqlite_master WHERE type = 'index'"));
+    std::string bytes = ReadBytes(path);
+    const std::size_t start = static_cast<std::size_t>(indexPage - 1) * static_cast<std::size_t>(pageSize);
+    const std::size_t at = bytes.find("level", start);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_LT(at, start + static_cast<std::size_t>(pageSize));
+    bytes[at + 4] = 'm';  // "levem": still in order, so the b-tree itself looks sound
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_EQ(FirstRow(path, "PRAGMA quick_check"), "ok");
+
+    LogCapture log;
+    PreferenceStore store(path);
+    EXPECT_TRUE(log.Contains(LogType::Error, path));
+    EXPECT_TRUE(log.Contains(LogType::Error, "integrity check"));
+    ASSERT_EQ(AsideFiles(dir).size(), 1u);
+    EXPECT_TRUE(ReadBytes(AsideFiles(dir)[0]) == bytes) << "not kept as it was";
+    store.SetInt("level", 7);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(PreferenceStore(path).GetInt("level"), 7);
+}
+
+TEST(PreferenceStore, AnEmptyFileWhereAStoreWasExpectedIsReported) {
+    TempDir dir;
+    const std::string path = dir / "prefs.sqlite";
+    std::ofstream(path, std::ios::binary).flush();
+    LogCapture log;
+    PreferenceStore store(path);
+    EXPECT_TRUE(log.Contains(LogType::Warning, path));
+    EXPECT_TRUE(log.Contains(LogType::Warning, "empty"));
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+    store.SetInt("level", 2);
+    EXPECT_TRUE(store.Save());
+    EXPECT_EQ(PreferenceStore(path).GetInt("level"), 2);
+    // A new store's own file is not empty: no warning the next time.
+    LogCapture again;
+    PreferenceStore reopened(path);
+    EXPECT_EQ(again.Count(LogType::Warning), 0);
+}
+
+// A child process plays frames that each change the process-wide store, reporting every
+// frame once it has ended; it is killed at a table of points. The restarted store holds
+// the last reported frame's values (or the next frame's, when it was killed after that
+// frame's commit but before it could report it), whole and without errors.
+TEST(PreferenceStore, AKilledProcessLosesAtMostItsLastFrame) {
+    struct KillPoint {
+        int afterFrame;
+        int delayUs;
+    };
+    const KillPoint points[] = {{1, 0}, {3, 150}, {40, 0}, {120, 400}, {300, 50}};
+    for (const KillPoint& point : points) {
+        SCOPED_TRACE(point.afterFrame);
+        TempDir dir;
+        const std::string path = dir / "prefs.sqlite";
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            platform::Log::SetEcho(false, false);
+            PreferenceStore::SetInstancePath(path);
+            for (int frame = 1;; ++frame) {
+                PreferenceStore& store = PreferenceStore::Instance();
+                store.SetInt("frame", frame);
+                store.SetString("progress", std::string(static_cast<std::size_t>(100 + frame % 50), 'p'));
+                store.SetFloat("seconds", static_cast<float>(frame) / 60.0f);
+                platform::Engine::Step(1.0 / 60.0);
+                if (::write(fds[1], &frame, sizeof frame) != sizeof frame) ::_exit(3);
+            }
+        }
+        ::close(fds[1]);
+        int reported = 0;
+        int value = 0;
+        while (reported < point.afterFrame && ::read(fds[0], &value, sizeof value) == sizeof value) reported = value;
+        if (point.delayUs > 0) ::usleep(static_cast<useconds_t>(point.delayUs));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        while (::read(fds[0], &value, sizeof value) == sizeof value) reported = value;
+        ::close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself, status " << status;
+        ASSERT_GE(reported, point.afterFrame);
+
+        LogCapture log;
+        PreferenceStore store(path);
+        EXPECT_EQ(log.Count(LogType::Error), 0);
+        EXPECT_EQ(log.Count(LogType::Warning), 0);
+        const int frame = store.GetInt("frame", -1);
+        EXPECT_TRUE(frame == reported || frame == reported + 1) << frame << " vs " << reported;
+        EXPECT_EQ(store.GetString("progress"), std::string(static_cast<std::size_t>(100 + frame % 50), 'p'));
+        EXPECT_EQ(store.GetFloat("seconds"), static_cast<float>(frame) / 60.0f);
+        EXPECT_TRUE(AsideFiles(dir).empty());
+    }
 }

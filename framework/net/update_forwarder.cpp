@@ -1,0 +1,11 @@
+#include "framework/net/update_forwarder.h"
+
+#include "platform/scene/scene_object.h"
+
+EVOLVE_REGISTER_COMPONENT(UpdateForwarder);
+
+void UpdateForwarder::OnCreate() { platform::DontDestroyOnLoad(&sceneObject()); }
+
+void UpdateForwarder::OnUpdate() {
+    if (OnUpdateFunction) OnUpdateFunction();
+}
