@@ -43,10 +43,12 @@ platform::Rect Extensions::GetScreenSpaceRect(const platform::RectTransform& rec
         lo = platform::Vector3::Min(lo, c);
         hi = platform::Vector3::Max(hi, c);
     }
-    const platform::Canvas* canvas = rect.sceneObject().GetComponentInParent<platform::Canvas>();
-    if (canvas && canvas->renderMode() == platform::RenderMode::ScreenSpaceCamera && canvas->worldCamera()) {
-        lo = canvas->worldCamera()->WorldToScreenPoint(lo);
-        hi = canvas->worldCamera()->WorldToScreenPoint(hi);
+    // A nested canvas is drawn as its root canvas is.
+    platform::Canvas* canvas = rect.sceneObject().GetComponentInParent<platform::Canvas>();
+    platform::Canvas* root = canvas ? canvas->rootCanvas() : nullptr;
+    if (root && root->renderMode() == platform::RenderMode::ScreenSpaceCamera && root->worldCamera()) {
+        lo = root->worldCamera()->WorldToScreenPoint(lo);
+        hi = root->worldCamera()->WorldToScreenPoint(hi);
     }
     return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }

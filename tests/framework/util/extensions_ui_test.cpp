@@ -45,6 +45,11 @@ TEST_F(ExtensionsUiTest, ScreenRectanglesOfOverlayAndCameraCanvases) {
     Vector3 corners[4];
     inCamera->GetWorldCorners(corners);
     EXPECT_GT(std::fabs(corners[0].x - r.x), 1.0f) << "not the world corners themselves";
+    // A canvas nested in it is drawn through the same camera.
+    RectTransform* nestedRoot = MakeRect("Nested", *camera->rectTransform(), {0, 0}, {80, 60});
+    nestedRoot->sceneObject().AddComponent<Canvas>();
+    RectTransform* inNested = MakeRect("InNested", *nestedRoot, {8, 6}, {16, 12});
+    ExpectRect(Extensions::GetScreenSpaceRect(*inNested), {8, 6, 16, 12}, "nested canvas");
 }
 
 TEST(ExtensionsRectTest, CombineHoldsBothAndSolidTexturesAreFilled) {
