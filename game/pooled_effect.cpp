@@ -3,8 +3,6 @@
 #include "platform/render/particle_system.h"
 #include "platform/scene/scene_object.h"
 
-EVOLVE_REGISTER_COMPONENT(PooledEffect);
-
 void PooledEffect::OnInstantiated(PrefabPool& pool) {
     _pool = &pool;
     std::vector<platform::ParticleSystem*> found;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/core/log.h"
-#include "platform/data/reflect.h"
 #include "platform/render/camera.h"
+#include "platform/scene/reflect.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 

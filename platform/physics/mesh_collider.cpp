@@ -9,8 +9,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(MeshCollider);
-
 MeshCollider::MeshCollider() = default;
 
 MeshCollider::~MeshCollider() {

@@ -25,6 +25,9 @@ class Rigidbody;
 
 class PhysicsWorld {
 public:
+    // The world steps once per fixed step, after the components' fixed-step callbacks:
+    // takes that slot (engine/engine.h); the layer's registration calls it.
+    static void JoinFrameLoop();
     static PhysicsWorld& Get();
     // Whether the world has been created (nothing registered yet otherwise).
     static bool exists();

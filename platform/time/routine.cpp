@@ -1,0 +1,284 @@
+#include "platform/time/routine.h"
+
+#include <algorithm>
+
+#include "platform/core/log.h"
+#include "platform/time/time.h"
+
+namespace platform {
+
+struct RoutineState {
+    std::uint64_t serial = 0;       // 0 while free
+    Routine::Handle outer;          // the started routine (owns the chain)
+    co::coroutine_handle<> current; // the innermost routine running in the chain
+    Ref<Object> owner;
+    bool hasOwner = false;
+    bool stopped = false;
+    bool running = false;  // inside a resume
+    bool handOff = false;  // the chain's current routine changed inside a resume: resume it next
+    WaitKind wait = WaitKind::None;
+    double waitValue = 0;  // frame number or time to resume at
+    std::function<bool()> until;
+};
+
+namespace {
+
+struct SchedulerState {
+    std::vector<std::unique_ptr<RoutineState>> states;  // pooled
+    std::vector<RoutineState*> running;                 // in start order
+    std::uint64_t nextSerial = 1;
+};
+
+SchedulerState& S() {
+    static SchedulerState s;
+    return s;
+}
+
+RoutineState* Allocate() {
+    auto& s = S();
+    for (auto& st : s.states)
+        if (st->serial == 0) return st.get();
+    s.states.push_back(std::make_unique<RoutineState>());
+    return s.states.back().get();
+}
+
+void Free(RoutineState* st) {
+    if (st->outer) st->outer.destroy();
+    st->outer = {};
+    st->current = {};
+    st->owner = nullptr;
+    st->hasOwner = false;
+    st->stopped = false;
+    st->running = false;
+    st->handOff = false;
+    st->wait = WaitKind::None;
+    st->until = nullptr;
+    st->serial = 0;
+}
+
+std::string OwnerName(const RoutineState* st) {
+    if (Object* o = st->owner.get()) return o->OwnerLabel();
+    return st->hasOwner ? std::string("a destroyed component") : std::string("the engine");
+}
+
+// Resumes the chain once. Returns false when the routine is over.
+bool ResumeOnce(RoutineState* st) {
+    st->wait = WaitKind::None;
+    st->running = true;
+    st->current.resume();
+#ifdef EVOLVE_ROUTINE_HANDOFF_LOOP
+    while (st->handOff && !st->outer.done()) {
+        st->handOff = false;
+        st->current.resume();
+    }
+    st->handOff = false;
+#endif
+    st->running = false;
+    auto& promise = st->outer.promise();
+    if (promise.error) {
+        try {
+            std::rethrow_exception(promise.error);
+        } catch (const std::exception& e) {
+            Log::Exception("Exception in a routine of " + OwnerName(st) + ": " + e.what());
+        } catch (...) {
+            Log::Exception("Exception in a routine of " + OwnerName(st) + ": unknown exception");
+        }
+        return false;
+    }
+    return !st->outer.done() && !st->stopped;
+}
+
+bool WaitOver(RoutineState* st) {
+    switch (st->wait) {
+        case WaitKind::None: return true;
+        case WaitKind::NextFrame: return static_cast<double>(Time::frameCount()) >= st->waitValue;
+        case WaitKind::Seconds: return Time::time() >= st->waitValue;
+        case WaitKind::SecondsRealtime: return Time::unscaledTime() >= st->waitValue;
+        case WaitKind::EndOfFrame: return false;
+        case WaitKind::Until: return !st->until || st->until();
+    }
+    return true;
+}
+
+void Finish(RoutineState* st) {
+    auto& run = S().running;
+    run.erase(std::remove(run.begin(), run.end(), st), run.end());
+    Free(st);
+}
+
+}  // namespace
+
+// ---- promise and awaiting ---------------------------------------------------------
+
+#ifdef EVOLVE_ROUTINE_HANDOFF_LOOP
+
+void Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
+    auto& p = h.promise();
+    if (!p.parent) return;
+    if (p.state) {
+        p.state->current = p.parent;
+        p.state->handOff = true;
+    } else {
+        p.parent.resume();  // awaited outside the scheduler: nothing else would resume it
+    }
+}
+
+void Routine::await_suspend(co::coroutine_handle<> awaiting) {
+    RoutineState* st = detail::StateOf(awaiting);
+    auto& p = _handle.promise();
+    p.parent = awaiting;
+    p.state = st;
+    if (st) {
+        st->current = _handle;
+        st->handOff = true;
+    } else {
+        _handle.resume();
+    }
+}
+
+#else
+
+co::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
+    auto& p = h.promise();
+    if (p.parent) {
+        if (p.state) p.state->current = p.parent;
+        return p.parent;
+    }
+    return co::noop_coroutine();
+}
+
+co::coroutine_handle<> Routine::await_suspend(co::coroutine_handle<> awaiting) {
+    RoutineState* st = detail::StateOf(awaiting);
+    auto& p = _handle.promise();
+    p.parent = awaiting;
+    p.state = st;
+    if (st) st->current = _handle;
+    return _handle;
+}
+
+#endif
+
+void Routine::await_resume() {
+    if (_handle && _handle.promise().error) std::rethrow_exception(_handle.promise().error);
+}
+
+namespace detail {
+
+RoutineState* StateOf(co::coroutine_handle<> h) {
+    return Routine::Handle::from_address(h.address()).promise().state;
+}
+
+void SetWait(co::coroutine_handle<> h, WaitKind kind, double value) {
+    RoutineState* st = StateOf(h);
+    if (!st) return;
+    st->wait = kind;
+    switch (kind) {
+        case WaitKind::NextFrame: st->waitValue = static_cast<double>(Time::frameCount() + 1); break;
+        case WaitKind::Seconds: st->waitValue = Time::time() + value; break;
+        case WaitKind::SecondsRealtime: st->waitValue = Time::unscaledTime() + value; break;
+        default: st->waitValue = 0; break;
+    }
+}
+
+void SetWaitUntil(co::coroutine_handle<> h, std::function<bool()> predicate) {
+    RoutineState* st = StateOf(h);
+    if (!st) return;
+    st->wait = WaitKind::Until;
+    st->until = std::move(predicate);
+}
+
+}  // namespace detail
+
+// ---- handles ----------------------------------------------------------------------
+
+bool RoutineHandle::IsRunning() const {
+    return _state && _state->serial == _serial && _serial != 0 && !_state->stopped;
+}
+
+void RoutineHandle::Stop() { RoutineScheduler::Stop(*this); }
+
+// ---- scheduler --------------------------------------------------------------------
+
+RoutineHandle RoutineScheduler::Start(Object* owner, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return {};
+    auto& s = S();
+    RoutineState* st = Allocate();
+    st->serial = s.nextSerial++;
+    st->outer = h;
+    st->current = h;
+    st->owner = owner;
+    st->hasOwner = owner != nullptr;
+    h.promise().state = st;
+    const RoutineHandle handle(st, st->serial);
+    s.running.push_back(st);
+    // Runs at once up to its first wait.
+    if (!ResumeOnce(st)) Finish(st);
+    return handle;
+}
+
+void RoutineScheduler::Stop(RoutineHandle& handle) {
+    if (!handle.IsRunning()) return;
+    RoutineState* st = handle._state;
+    st->stopped = true;
+    // A routine that stops itself is freed once it suspends.
+    if (!st->running) Finish(st);
+    handle = {};
+}
+
+void RoutineScheduler::StopAllOwnedBy(const Object* owner) {
+    auto& run = S().running;
+    for (std::size_t i = 0; i < run.size();) {
+        RoutineState* st = run[i];
+        if (st->hasOwner && st->owner.get() == owner && !st->running) {
+            Finish(st);
+            continue;
+        }
+        if (st->hasOwner && st->owner.get() == owner) st->stopped = true;
+        ++i;
+    }
+}
+
+namespace {
+// Resumes the routines present now whose wait `ready` accepts; routines started during
+// the pass ran already and wait for the next one.
+template <class Ready>
+void ResumeWhere(Ready ready) {
+    auto& run = S().running;
+    const std::size_t n = run.size();
+    std::size_t i = 0;
+    for (std::size_t visited = 0; visited < n && i < run.size(); ++visited) {
+        RoutineState* st = run[i];
+        if (st->stopped || (st->hasOwner && !st->owner)) {
+            Finish(st);
+            continue;
+        }
+        if (!ready(st)) {
+            ++i;
+            continue;
+        }
+        if (!ResumeOnce(st)) {
+            Finish(st);
+            continue;
+        }
+        ++i;
+    }
+}
+}  // namespace
+
+void RoutineScheduler::ResumeFrameWaits() {
+    ResumeWhere([](RoutineState* st) { return st->wait != WaitKind::EndOfFrame && WaitOver(st); });
+}
+
+void RoutineScheduler::ResumeEndOfFrameWaits() {
+    ResumeWhere([](RoutineState* st) { return st->wait == WaitKind::EndOfFrame; });
+}
+
+void RoutineScheduler::StopAll() {
+    auto& run = S().running;
+    while (!run.empty()) Finish(run.back());
+}
+
+std::size_t RoutineScheduler::RunningCount() { return S().running.size(); }
+
+}  // namespace platform
