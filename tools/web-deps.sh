@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the third-party libraries for WebAssembly from Debian's source packages into
-# build/web-deps/prefix (SDL2, Bullet, Dear ImGui, SQLite, stb; the header-only ones are
+# build/web-deps/prefix (SDL2, Bullet, FreeType, Dear ImGui, SQLite, stb; the header-only ones are
 # copied from the native -dev packages). A library already in the prefix is kept, so the
 # second run costs nothing. Needs emscripten, dpkg-dev and tclsh (packages-web.txt).
 #   tools/web-deps.sh [JOBS]
@@ -47,7 +47,7 @@ fetch_sources() {
 
 dir_of() { compgen -G "$src/$1-[0-9]*/" | head -1; }
 
-fetch_sources libsdl2 bullet imgui sqlite3 libstb
+fetch_sources libsdl2 bullet freetype imgui sqlite3 libstb
 
 if [ ! -f "$prefix/lib/libSDL2.a" ]; then
     log "SDL2"
@@ -72,6 +72,20 @@ if [ ! -f "$prefix/lib/libBulletDynamics.a" ]; then
         -DBUILD_CLSOCKET=OFF >"$root/bullet.log" 2>&1 || { tail -30 "$root/bullet.log"; exit 1; }
     cmake --build "$root/bullet-build" -j "$jobs" >>"$root/bullet.log" 2>&1 || { tail -30 "$root/bullet.log"; exit 1; }
     cmake --install "$root/bullet-build" >>"$root/bullet.log" 2>&1
+fi
+
+if [ ! -f "$prefix/lib/libfreetype.a" ]; then
+    log "FreeType"
+    d=$(dir_of freetype)
+    # The fonts are plain TrueType outlines: none of the optional libraries (compressed,
+    # bitmap-colour or shaped fonts) is needed, and none is searched for.
+    emcmake cmake -S "$d" -B "$root/freetype-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+        -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >"$root/freetype.log" 2>&1 \
+        || { tail -30 "$root/freetype.log"; exit 1; }
+    cmake --build "$root/freetype-build" -j "$jobs" >>"$root/freetype.log" 2>&1 \
+        || { tail -30 "$root/freetype.log"; exit 1; }
+    cmake --install "$root/freetype-build" >>"$root/freetype.log" 2>&1
 fi
 
 if [ ! -f "$prefix/lib/libimgui.a" ]; then
