@@ -9,8 +9,8 @@ endif()
 
 # Exceptions are part of the code's error handling; the old libc++ only has the
 # experimental coroutine header.
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions)
+add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fwasm-exceptions)
 
 function(evolve_web_library name)
   cmake_parse_arguments(ARG "" "" "INCLUDES;LIBS;OPTIONS;DEFINES" ${ARGN})
