@@ -238,7 +238,7 @@ test('saves: a won level survives a reload', async () => {
   await page.reload();
   const second = await waitForLine(page, /^runs=/, 180000);
   const all = await lines(page);
-  // The next session starts on level 2, and the wallet holds the first run's gems.
+  // The next session starts on level 2.
   assert.ok(all[0].startsWith('level=2 state=FRONT_END'), all.join('\n'));
   assert.match(second, /^runs=1 wins=\d+ .*level=[23] /);
   const stored = await page.evaluate(() => new Promise((ok) => {
