@@ -23,7 +23,12 @@ Vector3 Unit(DeformAxis axis) {
 }  // namespace
 
 BendDeformer::BendDeformer() = default;
-BendDeformer::~BendDeformer() = default;
+BendDeformer::~BendDeformer() { Unhook(); }
+
+void BendDeformer::Unhook() {
+    MeshRenderer* r = _renderer.get();
+    if (r && r->drawHook() == this) r->drawHook(nullptr);
+}
 
 void BendDeformer::Describe(TypeBuilder<BendDeformer>& t) {
     t.Field("_angle", &BendDeformer::_angle)
@@ -62,6 +67,7 @@ void BendDeformer::OnEnable() {
 
 void BendDeformer::OnDisable() {
     // Off, the object shows its own mesh again.
+    Unhook();
     MeshRenderer* r = _renderer.get();
     if (r && _copy && r->mesh() == _copy.get()) r->mesh(_original.get());
 }
@@ -79,9 +85,13 @@ bool BendDeformer::Capture() {
         return false;
     }
     Mesh* shown = r->mesh();
-    if (_copy && shown == _copy.get()) return true;  // already drawing ours
+    if (_copy && shown == _copy.get()) {  // already drawing ours
+        r->drawHook(this);
+        return true;
+    }
     if (_copy && _renderer.get() == r && shown == _original.get()) {
         r->mesh(_copy.get());  // enabled again
+        r->drawHook(this);
         return true;
     }
     if (!shown) {
@@ -89,6 +99,8 @@ bool BendDeformer::Capture() {
         _warned = true;
         return false;
     }
+    if (MeshRenderer* before = _renderer.get(); before && before != r && before->drawHook() == this)
+        before->drawHook(nullptr);
     _renderer = r;
     _original = shown;
     if (!_copy) _copy = std::make_unique<Mesh>();
@@ -102,17 +114,29 @@ bool BendDeformer::Capture() {
     for (int i = 0; i < shown->subMeshCount(); ++i) copy.SetIndices(shown->GetIndices(i), i);
     copy.MarkDynamic();
     r->mesh(_copy.get());
+    r->drawHook(this);
     _dirty = true;
     return true;
 }
 
+bool BendDeformer::Captured() const {
+    return _copy && _original && _renderer.get() == GetComponent<MeshRenderer>() &&
+           (!_renderer || _renderer->mesh() == _copy.get());
+}
+
+void BendDeformer::OnLateUpdate() {
+    if (!Captured()) Capture();
+}
+
 void BendDeformer::Deform() {
-    if (!_copy || !_original || _renderer.get() != GetComponent<MeshRenderer>() ||
-        (_renderer && _renderer->mesh() != _copy.get())) {
-        if (!Capture()) return;
-    }
+    if (!Captured() && !Capture()) return;
     if (!_dirty && _appliedAngle == _angle) return;
     Rebend();
+}
+
+Mesh* BendDeformer::deformedMesh() {
+    if (_copy && isActiveAndEnabled()) Deform();
+    return _copy.get();
 }
 
 void BendDeformer::Rebend() {

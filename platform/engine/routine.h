@@ -194,13 +194,17 @@ public:
     // it up to its first wait before returning.
     static RoutineHandle Start(Component* owner, Routine routine);
     static void Stop(RoutineHandle& handle);
-    static void StopAllOwnedBy(const Component* owner);
+    // Visits the owner's own routines only: tearing down many owners is linear.
+    static void StopAllOwnedBy(Component* owner);
 
     // Called by the frame loop.
     static void ResumeFrameWaits();
     static void ResumeEndOfFrameWaits();
     static void StopAll();
     static std::size_t RunningCount();
+
+    // The head of an owner's list of routines (scheduler use).
+    static RoutineState*& OwnerListHead(Component* owner);
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -22,6 +23,7 @@ namespace platform {
 
 class Collider;
 class Rigidbody;
+class SceneObject;
 
 class PhysicsWorld {
 public:
@@ -86,6 +88,7 @@ private:
 
     Rigidbody* FindBody(Collider* c) const;
     void DetachCollider(Collider* c);
+    void Remove(Rigidbody* b);
     void RebuildBody(Rigidbody* b);
     void RebuildStatic(Collider* c);
     void RemoveObject(Collider* c);
@@ -98,6 +101,9 @@ private:
     std::unique_ptr<Impl> _impl;
     std::vector<Collider*> _colliders;
     std::vector<Rigidbody*> _bodies;
+    // The registered body on each object that has one: finding a shape's body is a walk up
+    // its ancestors with one look-up each, not a type test of every component on the way.
+    std::unordered_map<const SceneObject*, Rigidbody*> _bodyOn;
     bool _structureDirty = false;
 
     std::vector<PairEntry> _cur;

@@ -89,8 +89,10 @@ private:
     friend class ComponentLists;
     friend struct SceneObjectAccess;
     friend void detail::AttachTransform(Transform* transform, const TypeInfo& type);
+    friend class RoutineScheduler;
 
     SceneObject* _owner = nullptr;
+    RoutineState* _routines = nullptr;  // the routines it owns, linked through their states
     const TypeInfo* _type = nullptr;
     bool _enabled = true;
     bool _created = false;   // OnCreate ran
