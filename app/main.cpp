@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
             std::printf("%s", app::Usage().c_str());
             return 0;
         }
+        if (a == "--version") {
+            std::printf("%s", app::VersionText().c_str());
+            return 0;
+        }
     }
     std::string error;
     auto options = app::ParseOptions(args, error);

@@ -18,13 +18,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/autoplay.h"
+#include "app/build_info.h"
+#include "framework/device/brennic_build_info.h"
 #include "framework/savedata/save_data_facade.h"
 #include "framework/screens/screen_facade.h"
 #include "framework/time/internet_time.h"
-#include "game/autoplay/autoplay.h"
 #include "game/game_controller.h"
+#include "game/registration.h"
 #include "platform/app/app_events.h"
 #include "platform/app/screen.h"
+#include "platform/app/system_info.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/wav_writer.h"
 #include "platform/core/alloc_stats.h"
@@ -32,7 +36,6 @@
 #include "platform/data/assets.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/random.h"
-#include "platform/engine/time.h"
 #include "platform/gui/gui.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
@@ -40,6 +43,7 @@
 #include "platform/scene/scene.h"
 #include "platform/services/files.h"
 #include "platform/services/preference_store.h"
+#include "platform/time/time.h"
 #include "platform/window/window.h"
 
 namespace app {
@@ -90,6 +94,8 @@ std::string Usage() {
            "  --safe-area TOP,BOTTOM  pixels of the screen kept free at the top and bottom (try a notch)\n"
            "  --debug-gui           show the developer overlays (screen flows and their histories)\n"
            "  --record-audio FILE   write everything the mixer plays to a WAV file (no speaker output)\n"
+           "  --device cpus=N,memory=MB,gpu=MB  play as a device with these facts (try a low-end phone)\n"
+           "  --version             print the version and the build's facts\n"
            "  --time-server URL|off where internet time comes from; off uses the device clock\n"
            "                        (default: the built-in server with a window, off when headless)\n"
            "  -h, --help            this text\n"
@@ -139,6 +145,11 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
             o.stats = true;
         } else if (arg == "--render") {
             o.render = true;
+        } else if (arg == "--device") {
+            if (!next(v)) return std::nullopt;
+            ForcedDevice device;
+            if (!ParseDevice(v, device, error)) return std::nullopt;
+            o.device = device;
         } else if (arg == "--debug-gui") {
             o.debugGui = true;
         } else if (arg == "--safe-area") {
@@ -212,6 +223,58 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
         return std::nullopt;
     }
     return o;
+}
+
+bool ParseDevice(const std::string& text, ForcedDevice& out, std::string& error) {
+    out = ForcedDevice{};
+    const auto fail = [&](const std::string& why) {
+        error = "option --device needs cpus=N,memory=MB,gpu=MB (" + why + "), got '" + text + "'";
+        return false;
+    };
+    if (text.empty()) return fail("nothing given");
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string item = text.substr(start, comma - start);
+        const std::size_t eq = item.find('=');
+        std::int64_t n = 0;
+        if (eq == std::string::npos || !ParseInt(item.substr(eq + 1), n) || n < 1 || n > 1 << 24)
+            return fail("'" + item + "' is not a name=number between 1 and 16777216");
+        const std::string name = item.substr(0, eq);
+        int* slot = name == "cpus"     ? &out.cpus
+                    : name == "memory" ? &out.memoryMB
+                    : name == "gpu"    ? &out.gpuMB
+                                       : nullptr;
+        if (!slot) return fail("unknown fact '" + name + "'");
+        *slot = static_cast<int>(n);
+        start = comma + 1;
+    }
+    return true;
+}
+
+namespace {
+
+// The build's facts become the built-in "BuildInfo" text before anything reads it.
+void UseBuildInfo() { platform::Resources::SetBuiltInText("BuildInfo", BuildInfoText()); }
+
+void ForceDeviceFacts(const RunnerOptions& options) {
+    if (!options.device) return;
+    const ForcedDevice& d = *options.device;
+    platform::SystemInfo::ForceFacts({d.cpus, d.memoryMB, d.gpuMB});
+    std::printf("device cpus=%d memory=%d gpu=%d\n", platform::SystemInfo::processorCount(),
+                platform::SystemInfo::systemMemorySize(), platform::SystemInfo::graphicsMemorySize());
+}
+
+}  // namespace
+
+std::string VersionText() {
+    platform::Log::SetEcho(true, false);  // the facts, not the lines logged while reading them
+    UseBuildInfo();
+    std::string text = "evolve " + BrennicBuildInfo::_pVersion() + "\n";
+    const auto& keys = BrennicBuildInfo::keys();
+    const auto& values = BrennicBuildInfo::values();
+    for (std::size_t i = 0; i < keys.size(); ++i) text += keys[i] + "=" + values[i] + "\n";
+    return text;
 }
 
 namespace {
@@ -435,14 +498,14 @@ struct ScreenshotPlan {
 struct Session::State {
     explicit State(const RunnerOptions& o) : options(o), mode(ModeOf(o)), autoplay(mode) {}
 
-    static Autoplay::EMode ModeOf(const RunnerOptions& o) {
-        return o.autoplay == AutoplayMode::Good       ? Autoplay::EMode::GOOD
-               : o.autoplay == AutoplayMode::Reckless ? Autoplay::EMode::RECKLESS
-                                                      : Autoplay::EMode::WATCH;
+    static Autoplay::Mode ModeOf(const RunnerOptions& o) {
+        return o.autoplay == AutoplayMode::Good       ? Autoplay::Mode::Good
+               : o.autoplay == AutoplayMode::Reckless ? Autoplay::Mode::Reckless
+                                                      : Autoplay::Mode::Watch;
     }
 
     RunnerOptions options;
-    Autoplay::EMode mode;
+    Autoplay::Mode mode;
     Autoplay autoplay;
     std::string dataFolder;
     platform::Window* window = nullptr;
@@ -474,6 +537,7 @@ std::optional<int> Session::Begin(const std::string& executableDir) {
     using namespace platform;
     State& st = *_state;
     const RunnerOptions& options = st.options;
+    RegisterGame();
     // Before the window: SDL leaves handlers that are already there alone.
     st.stopSignals = std::make_unique<StopSignals>();
     const fs::path assets = options.assetsDir.empty() ? fs::path(executableDir) / "assets" : fs::path(options.assetsDir);
@@ -481,6 +545,8 @@ std::optional<int> Session::Begin(const std::string& executableDir) {
     std::string error;
     if (!LoadProject(assets / "project.json", project, error)) return Fail(error);
     Assets::SetRoot(assets.string());
+    UseBuildInfo();
+    ForceDeviceFacts(options);
     if (!options.dataDir.empty()) {
         Files::SetPersistentDataPath(options.dataDir);
         PreferenceStore::SetInstancePath("");  // the store moves with the data folder
@@ -496,7 +562,7 @@ std::optional<int> Session::Begin(const std::string& executableDir) {
     // Progress lines are the runner's own; the log keeps warnings and errors on stderr.
     Log::SetEcho(true, false);
 
-    const bool playing = st.mode != Autoplay::EMode::WATCH;
+    const bool playing = st.mode != Autoplay::Mode::Watch;
     const WindowChoice windowChoice = ChooseWindow(options, playing);
     if (!windowChoice.error.empty()) {
         Window::Close();
@@ -522,13 +588,13 @@ std::optional<int> Session::Begin(const std::string& executableDir) {
 
     // The player exists before the scene, so that it hears the first state of the first run.
     Autoplay& autoplay = st.autoplay;
-    autoplay._OnStateChange.Add([](const Autoplay::StateChange& change) {
-        std::printf("level=%d state=%s taps=%d vehicle=%d\n", change._level, EnumName(change._state).c_str(),
-                    change._taps, change._vehicle);
+    autoplay.onStateChange.Add([](const Autoplay::StateChange& change) {
+        std::printf("level=%d state=%s taps=%d vehicle=%d\n", change.level, EnumName(change.state).c_str(),
+                    change.taps, change.vehicle);
     });
-    autoplay._OnRunFinished.Add([](const Autoplay::RunResult& run) {
-        std::printf("level=%d result=%s reward=%d run_s=%.1f\n", run._level, run._won ? "win" : "loss", run._reward,
-                    run._runSeconds);
+    autoplay.onRunFinished.Add([](const Autoplay::RunResult& run) {
+        std::printf("level=%d result=%s reward=%d run_s=%.1f\n", run.level, run.won ? "win" : "loss", run.reward,
+                    run.runSeconds);
     });
 
     // Internet time is a service of the main scene's kind: it lives before and across the
@@ -573,7 +639,7 @@ std::optional<int> Session::Begin(const std::string& executableDir) {
     const double nominalDt = options.fixedDt > 0 ? options.fixedDt : 1.0 / 60.0;
     // Every run ends by itself within its give-up time, plus the front end and the result.
     const Autoplay::Settings settings;
-    const double runBound = settings._stuckSeconds + settings._frontEndPause + settings._resultPause + 30.0;
+    const double runBound = settings.stuckSeconds + settings.frontEndPause + settings.resultPause + 30.0;
     st.shot.wanted = !options.screenshotFile.empty();
     st.totalFrames = std::numeric_limits<std::int64_t>::max();
     if (options.frames > 0) {
@@ -602,7 +668,7 @@ bool Session::Step() {
     const RunnerOptions& options = st.options;
     Autoplay& autoplay = st.autoplay;
     if (st.frames >= st.totalFrames || Engine::quitRequested() || StopSignals::Received() != 0 ||
-        (st.runs > 0 && autoplay._pRunsFinished() >= st.runs) || (st.stopAtShot && st.shot.taken)) {
+        (st.runs > 0 && autoplay.runsFinished() >= st.runs) || (st.stopAtShot && st.shot.taken)) {
         st.over = true;
         return false;
     }
@@ -625,7 +691,7 @@ bool Session::Step() {
     const std::uint64_t allocsBefore = AllocStats::Count();
     const std::int64_t drawnBefore = Window::framesDrawn();
     // The last run of the session ends on its result: no replay behind it.
-    autoplay._pReplay(st.runs == 0 || autoplay._pRunsFinished() + 1 < st.runs);
+    autoplay.replay(st.runs == 0 || autoplay.runsFinished() + 1 < st.runs);
     autoplay.Update();
     Engine::Step(dt);
     if (st.loopbackAudio && audio::AudioDevice::Instance().isOpen()) {
@@ -679,9 +745,9 @@ int Session::End() {
     audio::AudioDevice::Instance().Close();
     if (st.shot.written) std::printf("screenshot %s\n", options.screenshotFile.c_str());
 
-    std::printf("runs=%d wins=%d losses=%d level=%s gems=%lld frames=%lld sim_s=%.1f", autoplay._pRunsFinished(),
-                autoplay._pWins(), autoplay._pLosses(), savedLevelText.c_str(),
-                static_cast<long long>(autoplay._pRewardsWon()),
+    std::printf("runs=%d wins=%d losses=%d level=%s gems=%lld frames=%lld sim_s=%.1f", autoplay.runsFinished(),
+                autoplay.wins(), autoplay.losses(), savedLevelText.c_str(),
+                static_cast<long long>(autoplay.rewardsWon()),
                 static_cast<long long>(st.frames), st.simulated);
     if (options.stats) {
         std::vector<double> ms, allocs;

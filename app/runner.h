@@ -11,6 +11,14 @@ namespace app {
 
 enum class AutoplayMode { Off, Good, Reckless };
 
+// Device facts the runner forces (--device), so that a low-end phone can be tried on the
+// desktop; -1 keeps the machine's own.
+struct ForcedDevice {
+    int cpus = -1;
+    int memoryMB = -1;
+    int gpuMB = -1;
+};
+
 struct RunnerOptions {
     bool headless = false;
     AutoplayMode autoplay = AutoplayMode::Off;
@@ -30,6 +38,7 @@ struct RunnerOptions {
     int safeAreaBottom = 0;
     bool debugGui = false;         // developer overlays (the screen flows and their histories)
     std::string recordAudioFile;   // empty: no recording
+    std::optional<ForcedDevice> device;
     // nullopt: the built-in time server with a window, none headless; "": none (off).
     std::optional<std::string> timeServer;
 };
@@ -37,6 +46,10 @@ struct RunnerOptions {
 // Parses argv. On a bad argument returns nothing and fills `error` with one line.
 std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, std::string& error);
 std::string Usage();
+// Parses --device's "cpus=N,memory=MB,gpu=MB" (any of them, in any order).
+bool ParseDevice(const std::string& text, ForcedDevice& out, std::string& error);
+// What --version prints: the version and the build's facts, a line each.
+std::string VersionText();
 
 // A session of runs, one frame at a time, for hosts that own the loop (the browser calls
 // Step once per animation frame); Run drives it to the end natively.

@@ -13,7 +13,7 @@
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/scene/scene_object.h"
 
 using namespace platform;
@@ -143,5 +143,3 @@ void BM_Frame200LegacyPlayers(benchmark::State& state) {
 BENCHMARK(BM_Frame200LegacyPlayers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -89,5 +89,3 @@ void BM_Mix32VoicesOneSecond(benchmark::State& state) {
 BENCHMARK(BM_Mix32VoicesOneSecond)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -14,7 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 
@@ -48,7 +48,7 @@ public:
         }
     }
 };
-EVOLVE_REGISTER_COMPONENT(Busy);
+[[maybe_unused]] const bool kBusyRegistered = platform::RegisterComponent<Busy>();
 
 std::filesystem::path TempAssets() {
     auto dir = std::filesystem::temp_directory_path() / ("evolve-bench-core-" + std::to_string(::getpid()));
@@ -179,5 +179,3 @@ void BM_ToggleActive(benchmark::State& state) {
 BENCHMARK(BM_ToggleActive);
 
 }  // namespace
-
-BENCHMARK_MAIN();

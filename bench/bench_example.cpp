@@ -8,5 +8,3 @@ static void BM_LogInfoNoListeners(benchmark::State& state) {
     for (auto _ : state) platform::Log::Info("benchmark line");
 }
 BENCHMARK(BM_LogInfoNoListeners);
-
-BENCHMARK_MAIN();

@@ -23,8 +23,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/autoplay.h"
 #include "framework/savedata/save_data_facade.h"
-#include "game/autoplay/autoplay.h"
 #include "game/destructable.h"
 #include "game/game_controller.h"
 #include "game/player.h"
@@ -58,7 +58,7 @@ public:
         const auto project = nlohmann::json::parse(in, nullptr, false);
         if (project.is_object() && project.contains("physics")) Physics::LoadSettings(project["physics"]);
         // Before the scene, so that it hears the first state of the first run.
-        _autoplay = std::make_unique<Autoplay>(Autoplay::EMode::GOOD);
+        _autoplay = std::make_unique<Autoplay>(Autoplay::Mode::Good);
         _loaded = SceneManager::LoadSceneImmediate(GameController::GAME_SCENE) != nullptr;
     }
     ~GameSession() {
@@ -176,11 +176,9 @@ void BM_GameFrame_WholeRun(benchmark::State& state) {
     state.counters["frame_ms_p50"] = Percentile(ms, 0.5);
     state.counters["frame_ms_p99"] = Percentile(ms, 0.99);
     state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocs) / frames : 0;
-    state.counters["runs"] = session.autoplay()._pRunsFinished();
+    state.counters["runs"] = session.autoplay().runsFinished();
 }
 // About five runs of level 1 and the levels after it.
 BENCHMARK(BM_GameFrame_WholeRun)->Unit(benchmark::kMicrosecond)->Iterations(10000);
 
 }  // namespace
-
-BENCHMARK_MAIN();

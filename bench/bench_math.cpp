@@ -89,5 +89,3 @@ static void BM_PerlinNoise(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_PerlinNoise);
-
-BENCHMARK_MAIN();

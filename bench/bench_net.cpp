@@ -70,5 +70,3 @@ void BM_HundredDownloadsThroughTheGlobalQueue(benchmark::State& state) {
 BENCHMARK(BM_HundredDownloadsThroughTheGlobalQueue)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -7,7 +7,7 @@
 
 #include "platform/core/alloc_stats.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
@@ -99,5 +99,3 @@ void BM_StepKinematicThrough300Triggers(benchmark::State& state) {
 BENCHMARK(BM_StepKinematicThrough300Triggers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -23,7 +23,7 @@
 #include "framework/pools/prefab_pool.h"
 #include "framework/savedata/save_data_facade.h"
 #include "framework/screens/boolean_state_requests.h"
-#include "game/autoplay/autoplay.h"
+#include "app/autoplay.h"
 #include "game/game_controller.h"
 #include "game/game_services.h"
 #include "game/pickup_feedback.h"
@@ -210,7 +210,7 @@ void BM_GameFrame_PickupLabel(benchmark::State& state) {
         auto* labelTemplate = Assets::Load<SceneObject>("templates/track/PickupFeedback.json");
         LabelScreens screens(state.range(0) == 1, labelTemplate);
         GameServices::SetScreenService(&screens);
-        Autoplay autoplay(Autoplay::EMode::GOOD);
+        Autoplay autoplay(Autoplay::Mode::Good);
         const bool loaded = labelTemplate && SceneManager::LoadSceneImmediate(GameController::GAME_SCENE);
         auto frame = [&] {
             autoplay.Update();
@@ -258,5 +258,3 @@ void BM_GameFrame_PickupLabel(benchmark::State& state) {
 BENCHMARK(BM_GameFrame_PickupLabel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
 }  // namespace
-
-BENCHMARK_MAIN();

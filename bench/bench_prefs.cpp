@@ -13,7 +13,7 @@
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/services/preference_store.h"
 
 namespace {
@@ -187,5 +187,3 @@ void BM_IntegrityCheck10000Keys(benchmark::State& state) {
 BENCHMARK(BM_IntegrityCheck10000Keys)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

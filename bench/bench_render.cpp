@@ -11,7 +11,7 @@
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/render/camera.h"
 #include "platform/render/graphics.h"
 #include "platform/render/light.h"
@@ -144,5 +144,3 @@ void BM_RenderFrameAllocations(benchmark::State& state) {
 BENCHMARK(BM_RenderFrameAllocations)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -13,7 +13,7 @@
 #include "platform/deform/bend_deformer.h"
 #include "platform/deform/mesh_fracture.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh.h"
@@ -148,5 +148,3 @@ void BM_BreakFromPool(benchmark::State& state) {
 BENCHMARK(BM_BreakFromPool)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

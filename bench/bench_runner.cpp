@@ -55,5 +55,3 @@ void BM_Runner_OneRun(benchmark::State& state) {
 BENCHMARK(BM_Runner_OneRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
-
-BENCHMARK_MAIN();

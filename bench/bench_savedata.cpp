@@ -118,5 +118,3 @@ void BM_LoadKeyListWith100000StaleKeys(benchmark::State& state) {
 BENCHMARK(BM_LoadKeyListWith100000StaleKeys)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

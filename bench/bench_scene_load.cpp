@@ -123,5 +123,3 @@ void BM_HeapAfter200ReloadsAgainst10(benchmark::State& state) {
 BENCHMARK(BM_HeapAfter200ReloadsAgainst10)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

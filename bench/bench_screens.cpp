@@ -137,5 +137,3 @@ void BM_ShowScreen(benchmark::State& state) {
 BENCHMARK(BM_ShowScreen);
 
 }  // namespace
-
-BENCHMARK_MAIN();

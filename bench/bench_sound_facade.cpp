@@ -112,5 +112,3 @@ void BM_FrameWithMusicAndEightEffects(benchmark::State& state) {
 BENCHMARK(BM_FrameWithMusicAndEightEffects)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -11,7 +11,7 @@
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/scene/scene_object.h"
 
 using namespace platform;
@@ -135,5 +135,3 @@ void BM_WaveFloat(benchmark::State& state) {
 BENCHMARK(BM_WaveFloat);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -11,7 +11,7 @@
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/path/vertex_path.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tween/tween.h"
@@ -195,5 +195,3 @@ void BM_ClosestDistance2km(benchmark::State& state) {
 BENCHMARK(BM_ClosestDistance2km)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

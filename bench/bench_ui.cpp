@@ -10,7 +10,7 @@
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/input/input_simulator.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/button.h"
@@ -125,5 +125,3 @@ void BM_UiRaycast(benchmark::State& state) {
 BENCHMARK(BM_UiRaycast)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -1,6 +1,6 @@
 #pragma once
-// Shared set-up of the fuzz targets: quiet logs, and a scratch folder of their own that
-// serves as the assets folder and the persistent-data folder.
+// Shared set-up of the fuzz targets: the framework registered, quiet logs, and a scratch
+// folder of their own that serves as the assets folder and the persistent-data folder.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "framework/registration.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
 #include "platform/services/files.h"
@@ -21,6 +22,7 @@ inline const std::string& ScratchFolder() {
     static const std::string folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "evolve-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) ::abort();
+        QuarroEngine::RegisterFramework();
         // Bad input is logged as errors by design; printing every one would slow the run.
         platform::Log::SetEcho(false, false);
         platform::Assets::SetRoot(pattern);

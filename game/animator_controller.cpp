@@ -3,8 +3,6 @@
 #include "platform/animation/animator.h"
 #include "platform/scene/scene_object.h"
 
-EVOLVE_REGISTER_COMPONENT(AnimatorController);
-
 AnimatorController::AnimatorController() : SPEED_ANIM_STRINGTOHASH(platform::Animator::StringToHash(SPEED_ANIM_PARAM)) {}
 
 void AnimatorController::Describe(platform::TypeBuilder<AnimatorController>& t) {

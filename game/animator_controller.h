@@ -3,12 +3,9 @@
 // front end and once launched, running while the player follows the track.
 
 #include "game/game_controller.h"
+#include "platform/animation/animator.h"
 #include "platform/data/fields.h"
 #include "platform/scene/component.h"
-
-namespace platform {
-class Animator;
-}
 
 class AnimatorController : public platform::Component {
 public:

@@ -7,7 +7,7 @@
 #include "game/player.h"
 #include "game/vehicle.h"
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/math/math.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
@@ -25,8 +25,6 @@ using platform::Mathf;
 using platform::Quaternion;
 using platform::Time;
 using platform::Vector3;
-
-EVOLVE_REGISTER_COMPONENT(CameraManager);
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "game/game_controller.h"
 #include "platform/data/fields.h"
-#include "platform/engine/routine.h"
+#include "platform/time/routine.h"
 #include "platform/scene/component.h"
 
 namespace platform {

@@ -8,12 +8,10 @@
 #include "game/haptic_manager.h"
 #include "platform/core/log.h"
 #include "platform/deform/mesh_fracture.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene_object.h"
-
-EVOLVE_REGISTER_COMPONENT(Destructable);
 
 void Destructable::OnCreate() {
     // The vehicle drives through the wall: it is a volume, not an obstacle.

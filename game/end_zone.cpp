@@ -6,8 +6,6 @@
 #include "platform/core/log.h"
 #include "platform/data/math_fields.h"
 
-EVOLVE_REGISTER_COMPONENT(EndZone);
-
 void EndZone::Points::Describe(platform::TypeBuilder<Points>& t) {
     t.Field("_points", &Points::_points).Field("_colour", &Points::_colour);
 }

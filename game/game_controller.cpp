@@ -17,8 +17,6 @@
 #include "platform/scene/scene.h"
 #include "platform/services/analytics.h"
 
-EVOLVE_REGISTER_COMPONENT(GameController);
-
 namespace {
 
 using QuarroEngine::SaveData::SaveDataFacade;

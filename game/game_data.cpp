@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-EVOLVE_REGISTER_DATA_ASSET(GameData);
-
 void GameData::EvolutionGroup::Describe(platform::TypeBuilder<EvolutionGroup>& t) {
     t.Field("_type", &EvolutionGroup::_type).Field("_vehicles", &EvolutionGroup::_vehicles);
 }

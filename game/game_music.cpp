@@ -2,8 +2,6 @@
 
 #include "framework/audio/sound_facade.h"
 
-EVOLVE_REGISTER_COMPONENT(GameMusic);
-
 void GameMusic::OnCreate() { GameController::_OnGameStateChanged.Add(this, &GameMusic::OnGameStateChanged); }
 
 void GameMusic::OnDestroy() { GameController::_OnGameStateChanged.Remove(this, &GameMusic::OnGameStateChanged); }

@@ -5,8 +5,6 @@
 #include "platform/physics/collider.h"
 #include "platform/scene/scene_object.h"
 
-EVOLVE_REGISTER_COMPONENT(KillZone);
-
 void KillZone::OnCreate() { _hasPlayerEntered = false; }
 
 void KillZone::OnTriggerEnter(platform::Collider& other) {

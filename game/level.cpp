@@ -4,8 +4,6 @@
 
 #include "platform/core/log.h"
 
-EVOLVE_REGISTER_COMPONENT(Level);
-
 void Level::OnEnable() {
     if (!_trackPath) platform::Log::Error(std::string(DEBUG_LOG_PREFIX) + " Track Route reference is missing!");
 }

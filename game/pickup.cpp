@@ -5,8 +5,6 @@
 #include "platform/physics/collider.h"
 #include "platform/scene/scene_object.h"
 
-EVOLVE_REGISTER_COMPONENT(Pickup);
-
 void Pickup::OnTriggerEnter(platform::Collider& other) {
     if (_hasPlayerEntered) return;
     Player* player = other.sceneObject().GetComponentInParent<Player>();

@@ -9,8 +9,6 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 
-EVOLVE_REGISTER_COMPONENT(PickupFeedback);
-
 void PickupFeedback::OnCreate() {
     _rect = dynamic_cast<platform::RectTransform*>(&transform());
     if (!_rect) {

@@ -10,7 +10,7 @@
 #include "platform/audio/audio_components.h"
 #include "platform/core/log.h"
 #include "platform/engine/random.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/path/track_path.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
@@ -20,8 +20,6 @@
 #include "platform/render/shader.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
-
-EVOLVE_REGISTER_COMPONENT(Player);
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/input/input.h"
 
 PlayerInput::PlayerInput() { ResetReadings(); }

@@ -9,8 +9,6 @@
 #include "platform/scene/scene_object.h"
 #include "platform/text/format.h"
 
-EVOLVE_REGISTER_COMPONENT(PointsBlock);
-
 void PointsBlock::Setup(std::int32_t points, const platform::Color& colour, float zPos) {
     _points = points;
     transform().Translate(platform::Vector3::forward() * zPos, platform::Space::World);

@@ -10,8 +10,6 @@
 
 using platform::Log;
 
-EVOLVE_REGISTER_COMPONENT(PostProcessHeightFog);
-
 namespace {
 
 const char* kFogFragment = R"(#version 300 es

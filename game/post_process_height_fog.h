@@ -16,11 +16,11 @@
 
 #include "platform/data/fields.h"
 #include "platform/math/math.h"
+#include "platform/render/camera.h"
+#include "platform/render/material.h"
 #include "platform/scene/component.h"
 
 namespace platform {
-class Camera;
-class Material;
 class RenderTexture;
 }  // namespace platform
 

@@ -11,8 +11,6 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/scene_object.h"
 
-EVOLVE_REGISTER_COMPONENT(RoadCollider);
-
 void RoadCollider::OnEnable() {
     if (!_meshFilter) return;
 

@@ -5,8 +5,6 @@
 #include "platform/physics/collider.h"
 #include "platform/scene/scene_object.h"
 
-EVOLVE_REGISTER_COMPONENT(SpeedGate);
-
 void SpeedGate::OnTriggerEnter(platform::Collider& other) {
     const platform::SceneObject& entering = other.sceneObject();
     if (!entering.CompareTag(GlobalDefines::TAG_VEHICLE)) return;

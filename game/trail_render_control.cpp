@@ -6,8 +6,6 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/scene/scene_object.h"
 
-EVOLVE_REGISTER_COMPONENT(TrailRenderControl);
-
 void TrailRenderControl::OnCreate() {
     GameController::_OnGameStateChanged.Add(this, &TrailRenderControl::OnGameStateChanged);
 }

@@ -4,9 +4,6 @@
 
 #include "framework/audio/sound_facade.h"
 
-EVOLVE_REGISTER_COMPONENT(AudioListenerPriority);
-EVOLVE_REGISTER_COMPONENT(MakeAudioListenerFollowThisOnAwake);
-
 std::vector<AudioListenerPriority*>& AudioListenerPriority::_instances() {
     static std::vector<AudioListenerPriority*> instances;
     return instances;

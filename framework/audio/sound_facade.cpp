@@ -6,13 +6,11 @@
 #include "framework/util/easing.h"
 #include "platform/audio/mixer.h"
 #include "platform/core/log.h"
-#include "platform/engine/routine.h"
-#include "platform/engine/time.h"
+#include "platform/time/routine.h"
+#include "platform/time/time.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/transform.h"
 #include "platform/services/preference_store.h"
-
-EVOLVE_REGISTER_COMPONENT(SoundFacade);
 
 namespace {
 constexpr eVolumeChannels kChannels[] = {eVolumeChannels::MASTER, eVolumeChannels::MUSIC_MASTER,

@@ -1,9 +1,7 @@
 #include "framework/audio/sound_facade_pool.h"
 
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/scene/transform.h"
-
-EVOLVE_REGISTER_COMPONENT(SoundFacadePooledElement);
 
 namespace {
 float Now() { return static_cast<float>(platform::Time::unscaledTime()); }

@@ -10,13 +10,13 @@
 #include "framework/util/file_helper.h"
 #include "platform/app/device_clock.h"
 #include "platform/core/log.h"
-#include "platform/data/content_bundle.h"
-#include "platform/engine/time.h"
 #include "platform/render/texture.h"
 #include "platform/scene/scene_object.h"
+#include "platform/services/content_bundle.h"
 #include "platform/services/files.h"
 #include "platform/services/http.h"
 #include "platform/text/culture.h"
+#include "platform/time/time.h"
 
 using platform::Files;
 using platform::HttpRequest;

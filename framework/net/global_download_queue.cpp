@@ -4,8 +4,6 @@
 
 #include "platform/engine/engine.h"
 
-EVOLVE_REGISTER_COMPONENT(GlobalDownloadQueue);
-
 GlobalDownloadQueue::EventState& GlobalDownloadQueue::Events() { return platform::ResettingState<EventState>(); }
 
 WebRequestQueue* GlobalDownloadQueue::Queue() {

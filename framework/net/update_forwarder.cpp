@@ -2,8 +2,6 @@
 
 #include "platform/scene/scene_object.h"
 
-EVOLVE_REGISTER_COMPONENT(UpdateForwarder);
-
 void UpdateForwarder::OnCreate() { platform::DontDestroyOnLoad(&sceneObject()); }
 
 void UpdateForwarder::OnUpdate() {

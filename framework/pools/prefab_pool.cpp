@@ -7,8 +7,6 @@
 #include "platform/app/application.h"
 #include "platform/core/log.h"
 
-EVOLVE_REGISTER_COMPONENT(PrefabPool);
-
 using platform::Log;
 using platform::SceneObject;
 

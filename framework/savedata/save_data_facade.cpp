@@ -38,11 +38,6 @@ void BindSaveToAppClose() {
 }
 
 [[maybe_unused]] const bool g_applicationLoadedHook = [] {
-    platform::Engine::Hook(platform::FramePhase::Input).Add([] {
-        if (!g_usedThisRun || g_boundThisRun) return;
-        g_boundThisRun = true;
-        BindSaveToAppClose();
-    });
     platform::Engine::resetting().Add([] {
         g_usedThisRun = false;
         g_boundThisRun = false;
@@ -55,6 +50,14 @@ std::string BackendName(const std::shared_ptr<ISaveDataBackend>& backend) {
 }
 
 }  // namespace
+
+void SaveDataFacade::JoinFrameLoop() {
+    platform::Engine::Join(platform::FrameSlot::SaveDataBinding, [] {
+        if (!g_usedThisRun || g_boundThisRun) return;
+        g_boundThisRun = true;
+        BindSaveToAppClose();
+    });
+}
 
 SaveDataFacade::State& SaveDataFacade::Raw() {
     static State state;

@@ -27,6 +27,11 @@ public:
     static constexpr const char* LOG_TAG = "[SaveDataFacade] ";
     static constexpr const char* GLOBAL_GROUP_ID = "global";
 
+    // Once save data has been used in a run, saving joins the app-close event, at the
+    // start of the next frame: takes that slot (engine/engine.h); the framework's
+    // registration calls it.
+    static void JoinFrameLoop();
+
     // ---- the global group
     static bool HasKey(std::string_view key);
     static bool GetBool(std::string_view key, bool defaultValue = false);

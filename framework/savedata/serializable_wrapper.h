@@ -9,7 +9,7 @@
 //           t.Base<SerializableWrapper<std::vector<std::string>>>();
 //       }
 //   };
-//   EVOLVE_REGISTER_DATA_ASSET(LevelList);   // in its .cpp
+//   platform::RegisterDataAsset<LevelList>();   // in the layer's registration function
 
 #include "platform/data/assets.h"
 #include "platform/data/fields.h"

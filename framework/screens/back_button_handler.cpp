@@ -7,8 +7,6 @@
 #include "platform/input/input.h"
 #include "platform/text/format.h"
 
-EVOLVE_REGISTER_COMPONENT(BackButtonHandler);
-
 namespace {
 
 struct State {

@@ -3,16 +3,7 @@
 #include "platform/animation/animation_events.h"
 #include "platform/core/log.h"
 
-EVOLVE_REGISTER_COMPONENT(ScreenAnimator);
-EVOLVE_REGISTER_STATE_BEHAVIOUR(ScreenAnimatorStateBehaviour);
-
 namespace {
-[[maybe_unused]] const bool kAnimationEvents =
-    platform::AnimationEvents::RegisterMethod<ScreenAnimator>("ANIM_EVENT_EndTweenIn",
-                                                              &ScreenAnimator::ANIM_EVENT_EndTweenIn) &&
-    platform::AnimationEvents::RegisterMethod<ScreenAnimator>("ANIM_EVENT_EndTweenOut",
-                                                              &ScreenAnimator::ANIM_EVENT_EndTweenOut);
-
 int ShowHash() {
     static const int hash = platform::Animator::StringToHash(ScreenAnimator::SHOW_PARAMETER);
     return hash;

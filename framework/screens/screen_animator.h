@@ -38,7 +38,9 @@ public:
     static void Describe(platform::TypeBuilder<ScreenAnimator>& t) {
         t.Field("_isAutoTweenIn", &ScreenAnimator::_isAutoTweenIn)
             .Field("_isAutoTweenOut", &ScreenAnimator::_isAutoTweenOut)
-            .Field("_isAutoTweenOutBlocking", &ScreenAnimator::_isAutoTweenOutBlocking);
+            .Field("_isAutoTweenOutBlocking", &ScreenAnimator::_isAutoTweenOutBlocking)
+            .Method("ANIM_EVENT_EndTweenIn", &ScreenAnimator::ANIM_EVENT_EndTweenIn)
+            .Method("ANIM_EVENT_EndTweenOut", &ScreenAnimator::ANIM_EVENT_EndTweenOut);
     }
 
 private:

@@ -10,11 +10,9 @@
 #include "framework/startup/job_counter.h"
 #include "platform/app/screen.h"
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
-
-EVOLVE_REGISTER_COMPONENT(ScreenBase<>);
 
 namespace {
 std::vector<ScreenBase<>*>& LiveScreens() {

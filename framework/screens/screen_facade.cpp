@@ -11,8 +11,6 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_geometry.h"
 
-EVOLVE_REGISTER_COMPONENT(ScreenFacade);
-
 namespace {
 // Class-wide events and scratch; a new run starts with no listeners.
 struct FacadeStatics {

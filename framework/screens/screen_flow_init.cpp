@@ -5,8 +5,6 @@
 #include "framework/startup/facades.h"
 #include "platform/core/log.h"
 
-EVOLVE_REGISTER_COMPONENT(ScreenFlowInit);
-
 namespace {
 // Class-wide, starting over with every run.
 struct DisableState {

@@ -4,9 +4,6 @@
 #include "framework/startup/facades.h"
 #include "platform/core/log.h"
 
-EVOLVE_REGISTER_COMPONENT(ScreenLoader);
-EVOLVE_REGISTER_COMPONENT(ScreenDownloader);
-
 void ScreenLoader::OnCreate() {
     if (dontDestroyOnLoad) platform::DontDestroyOnLoad(&sceneObject());
     InitialisationObject::OnCreate();

@@ -9,8 +9,6 @@
 #include "platform/engine/engine.h"
 #include "platform/text/format.h"
 
-EVOLVE_REGISTER_COMPONENT(AppOpenCloseEvents);
-
 using QuarroEngine::SaveData::SaveDataFacade;
 using QuarroEngine::SaveData::SaveDataValue;
 

@@ -5,8 +5,6 @@
 #include "platform/text/string_util.h"
 #include "platform/text/url.h"
 
-EVOLVE_REGISTER_COMPONENT(WebGLBootParams);
-
 std::string BootParams::FULL_DATA_PATH() {
     // Through the file helper, so that an absolute folder gets exactly three slashes.
     return FileHelper::AddLocalFileUrlScheme(platform::Files::AssetsPath());

@@ -4,8 +4,6 @@
 #include "platform/engine/engine.h"
 #include "platform/services/preference_store.h"
 
-EVOLVE_REGISTER_COMPONENT(FirstLaunchChecker);
-
 using QuarroEngine::SaveData::SaveDataFacade;
 using QuarroEngine::SaveData::SaveDataValue;
 

@@ -3,9 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
-
-EVOLVE_REGISTER_COMPONENT(InitialisationFacade);
+#include "platform/time/time.h"
 
 InitialisationFacade::InitialisationFacade() : _onFinished(std::make_unique<platform::Event<>>()) {}
 

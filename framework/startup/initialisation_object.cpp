@@ -5,8 +5,6 @@
 #include "framework/startup/initialisation_facade.h"
 #include "platform/core/log.h"
 
-EVOLVE_REGISTER_COMPONENT(InitialisationObject);
-
 void InitialisationObject::OnCreate() {
     if (InitialisationFacade* facade = InitialisationFacade::_pInstance()) facade->addToQueue(this);
     _currentState = InitialisationState::WAITING_TO_START;

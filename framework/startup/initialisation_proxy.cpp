@@ -4,8 +4,6 @@
 
 #include "platform/core/log.h"
 
-EVOLVE_REGISTER_COMPONENT(InitialisationProxy);
-
 InitialisationProxy::ITarget* InitialisationProxy::_pTarget() const {
     // A target component destroyed before the proxy must not be called through a
     // dangling interface pointer.

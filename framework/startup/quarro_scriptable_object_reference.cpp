@@ -2,8 +2,6 @@
 
 #include "platform/engine/engine.h"
 
-EVOLVE_REGISTER_COMPONENT(QuarroScriptableObjectReference);
-
 // The cache belongs to a run: an engine reset drops it with every asset it named.
 bool QuarroScriptableObjectReference::_resetHooked = [] {
     platform::Engine::resetting().Add([] { _scriptableObjectsArray.reset(); });

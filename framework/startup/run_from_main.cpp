@@ -5,8 +5,6 @@
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
 
-EVOLVE_REGISTER_COMPONENT(RunFromMain);
-
 // A reset engine is a new run that has not been through the main scene yet.
 bool RunFromMain::_didRunFromMain = [] {
     platform::Engine::resetting().Add([] { _didRunFromMain = false; });

@@ -7,8 +7,6 @@
 #include "platform/engine/engine.h"
 #include "platform/services/files.h"
 
-EVOLVE_REGISTER_COMPONENT(SceneLoader);
-
 namespace {
 // Shared by every loader for the whole run; a new run (engine reset) starts with none.
 struct LoadedScenes {

@@ -3,8 +3,6 @@
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
 
-EVOLVE_REGISTER_COMPONENT(SceneObjectReference);
-
 SceneObjectReference::Dict& SceneObjectReference::_sReferencesDict() {
     static Dict dict = [] {
         // Every reference dies with a reset; their entries go with them.

@@ -6,8 +6,6 @@
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
 
-EVOLVE_REGISTER_COMPONENT(SessionFacade);
-
 using QuarroEngine::SaveData::SaveDataFacade;
 
 namespace {

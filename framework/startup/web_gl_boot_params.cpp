@@ -7,8 +7,6 @@
 #include "platform/core/log.h"
 #include "platform/text/url.h"
 
-EVOLVE_REGISTER_COMPONENT(WebGLBootParams);
-
 #ifdef __EMSCRIPTEN__
 // Calls the page's function of that name; null when the page has none (or it failed).
 // clang-format off

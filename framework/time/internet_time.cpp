@@ -6,11 +6,9 @@
 #include "platform/app/device_clock.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/services/http.h"
 #include "platform/text/format.h"
-
-EVOLVE_REGISTER_COMPONENT(InternetTime);
 
 using platform::DateTime;
 

@@ -25,7 +25,7 @@
 
 #include "framework/startup/initialisation_proxy.h"
 #include "framework/startup/initialisation_state.h"
-#include "platform/engine/routine.h"
+#include "platform/time/routine.h"
 #include "platform/scene/scene_object.h"
 #include "platform/text/date_time.h"
 

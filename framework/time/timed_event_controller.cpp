@@ -8,9 +8,7 @@
 #include "framework/startup/app_open_close_events.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
-
-EVOLVE_REGISTER_COMPONENT(TimedEventController);
+#include "platform/time/time.h"
 
 using Nanoseconds = TimedEventController::Nanoseconds;
 using QuarroEngine::SaveData::SaveDataFacade;

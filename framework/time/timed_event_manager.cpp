@@ -7,8 +7,6 @@
 #include "platform/engine/engine.h"
 #include "platform/text/format.h"
 
-EVOLVE_REGISTER_COMPONENT(TimedEventManager);
-
 using platform::DateTime;
 using QuarroEngine::SaveData::SaveDataFacade;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
-#include "platform/data/reflect.h"
+#include "platform/scene/reflect.h"
 
 std::string Extensions::GetFullName(const platform::SceneObject& object, char separator) {
     std::vector<const platform::Transform*> chain;

@@ -6,7 +6,7 @@
 #include "framework/util/simple_transform.h"
 #include "platform/core/log.h"
 #include "platform/engine/random.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/scene/transform.h"
 
 using platform::Bounds;

@@ -3,11 +3,9 @@
 #include <cmath>
 
 #include "framework/util/math_helper.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 
 using platform::Vector3;
-
-EVOLVE_REGISTER_COMPONENT(SmoothedTransform);
 
 void SmoothedTransform::SmoothingSpec::Describe(platform::TypeBuilder<SmoothingSpec>& t) {
     t.Field("_type", &SmoothingSpec::_type).Field("_param", &SmoothingSpec::_param);

@@ -4,11 +4,9 @@
 
 #include "platform/animation/animation_events.h"
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 
 namespace platform {
-
-EVOLVE_REGISTER_COMPONENT(Animation);
 
 Animation::Animation() = default;
 Animation::~Animation() = default;

@@ -6,7 +6,7 @@
 
 #include "platform/core/log.h"
 #include "platform/data/fields.h"
-#include "platform/data/reflect.h"
+#include "platform/scene/reflect.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {

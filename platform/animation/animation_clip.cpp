@@ -7,8 +7,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_DATA_ASSET(AnimationClip);
-
 namespace {
 // A frame that spans more loops than this only reports the events of the last ones:
 // a tiny looping clip under a long frame must not flood its receivers.

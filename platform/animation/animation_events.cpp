@@ -1,6 +1,5 @@
 #include "platform/animation/animation_events.h"
 
-#include <map>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -8,31 +7,24 @@
 
 namespace platform {
 
-namespace {
-std::map<std::string, std::vector<std::function<bool(Component&, const AnimationEvent&)>>, std::less<>>& Methods() {
-    static std::map<std::string, std::vector<std::function<bool(Component&, const AnimationEvent&)>>, std::less<>> m;
-    return m;
-}
-}  // namespace
-
-bool AnimationEvents::Add(const std::string& name, Invoker invoker) {
-    Methods()[name].push_back(std::move(invoker));
-    return true;
-}
-
 int AnimationEvents::Send(SceneObject& target, const AnimationEvent& event) {
-    const auto& methods = Methods();
-    const auto it = methods.find(event.functionName);
+    const std::vector<const MethodInfo*>* methods = TypeRegistry::FindMethods(event.functionName);
     int called = 0;
-    if (it != methods.end()) {
+    if (methods) {
+        MethodArgument argument;
+        argument.floatValue = event.floatParameter;
+        argument.intValue = event.intParameter;
+        argument.stringValue = &event.stringParameter;
+        argument.whole = &event;
+        argument.wholeType = &typeid(AnimationEvent);
         // A method may add or destroy components: walk a snapshot of handles.
         std::vector<Ref<Component>> snapshot(target.components().begin(), target.components().end());
         for (const Ref<Component>& ref : snapshot) {
             // One call per component even when a base and a derived class both register the name.
-            for (const auto& invoke : it->second) {
+            for (const MethodInfo* m : *methods) {
                 Component* c = ref.get();
                 if (!c) break;
-                if (invoke(*c, event)) {
+                if (m->call(*c, argument)) {
                     ++called;
                     break;
                 }

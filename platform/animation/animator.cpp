@@ -5,11 +5,9 @@
 
 #include "platform/animation/animation_events.h"
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 
 namespace platform {
-
-EVOLVE_REGISTER_COMPONENT(Animator);
 
 Animator::Animator() = default;
 Animator::~Animator() = default;

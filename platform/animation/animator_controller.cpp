@@ -7,7 +7,6 @@ namespace platform {
 
 // The game's component that drives an animator by the game state is "AnimatorController"
 // in scene files; the asset kind is "AnimatorControllerAsset".
-EVOLVE_REGISTER_DATA_ASSET_AS(AnimatorController, "AnimatorControllerAsset");
 
 namespace {
 bool Compatible(AnimatorParameterType type, AnimatorConditionMode mode) {

@@ -22,15 +22,9 @@ bool AnimatorStateInfo::IsTag(const std::string& tag) const { return AnimatorStr
 
 namespace {
 
-struct Entry {
-    StateMachineBehaviours::Factory create;
-    const TypeInfo* fields = nullptr;
-    void* (*self)(StateMachineBehaviour*) = nullptr;
-};
-
-std::map<std::string, Entry>& Registry() {
-    static std::map<std::string, Entry> r;
-    return r;
+const TypeInfo* FindBehaviour(const std::string& typeName) {
+    const TypeInfo* t = TypeRegistry::Find(typeName);
+    return t && t->family && *t->family == typeid(StateMachineBehaviour) ? t : nullptr;
 }
 
 // Behaviour fields come from the controller file, but they are read per animator, after
@@ -44,13 +38,7 @@ public:
 
 }  // namespace
 
-bool StateMachineBehaviours::Register(const std::string& typeName, Factory create, const TypeInfo* fields,
-                                      void* (*self)(StateMachineBehaviour*)) {
-    Registry()[typeName] = Entry{std::move(create), fields, self};
-    return true;
-}
-
-bool StateMachineBehaviours::Has(const std::string& typeName) { return Registry().count(typeName) != 0; }
+bool StateMachineBehaviours::Has(const std::string& typeName) { return FindBehaviour(typeName) != nullptr; }
 
 std::unique_ptr<StateMachineBehaviour> StateMachineBehaviours::Create(const Json& entry, std::string& error) {
     std::string typeName;
@@ -62,21 +50,21 @@ std::unique_ptr<StateMachineBehaviour> StateMachineBehaviours::Create(const Json
         error = "a state behaviour is \"TypeName\" or {\"type\": \"TypeName\", ...}, got " + detail::JsonKindName(entry);
         return nullptr;
     }
-    const auto it = Registry().find(typeName);
-    if (it == Registry().end()) {
+    const TypeInfo* type = FindBehaviour(typeName);
+    if (!type) {
         error = "unknown state behaviour type '" + typeName + "'";
         return nullptr;
     }
-    std::unique_ptr<StateMachineBehaviour> b = it->second.create();
+    std::unique_ptr<StateMachineBehaviour> b(static_cast<StateMachineBehaviour*>(type->createInFamily()));
     if (entry.is_object()) {
-        if (!it->second.fields && entry.size() > 1) {
+        if (type->fields.empty() && entry.size() > 1) {
             error = typeName + " has no fields";
             return nullptr;
         }
-        if (it->second.fields) {
+        if (!type->fields.empty()) {
             try {
                 NoReferences ctx;
-                detail::ReadFields(*it->second.fields, it->second.self(b.get()), entry, ctx, {"type"});
+                detail::ReadFields(*type, type->fieldsOf(b.get()), entry, ctx, {"type"});
             } catch (const DataError& e) {
                 error = typeName + ": " + e.what();
                 return nullptr;

@@ -7,7 +7,7 @@
 //     public:
 //         void OnStateExit(Animator& a, const AnimatorStateInfo&, int) override { ... }
 //     };
-//     EVOLVE_REGISTER_STATE_BEHAVIOUR(ScreenExit);
+//     platform::RegisterStateBehaviour<ScreenExit>();   // in the layer's registration function
 //
 // In the controller: "behaviours": ["ScreenExit"] or [{"type": "ScreenExit", "_field": 1}]
 // (fields as described by the class's Describe, like components; no references).
@@ -58,30 +58,25 @@ public:
 
 class StateMachineBehaviours {
 public:
-    using Factory = std::function<std::unique_ptr<StateMachineBehaviour>()>;
-    // `fields` (may be null) describes the class; `self` turns a created behaviour into
-    // the address its field accessors expect.
-    static bool Register(const std::string& typeName, Factory create, const TypeInfo* fields,
-                         void* (*self)(StateMachineBehaviour*));
     // Creates a behaviour from "TypeName" or {"type": "TypeName", fields...}. Null, with
     // `error` filled, for an unknown type or bad fields.
     static std::unique_ptr<StateMachineBehaviour> Create(const Json& entry, std::string& error);
     static bool Has(const std::string& typeName);
 };
 
+// Registers a state behaviour under its simple name, in the one type registry.
 template <class T>
-bool RegisterStateBehaviour(const std::string& typeName) {
+bool RegisterStateBehaviour() {
     static_assert(std::is_base_of_v<StateMachineBehaviour, T>);
-    const TypeInfo* fields = nullptr;
-    if constexpr (DescribedRecord<T>) fields = &DescribeRecord<T>();
-    return StateMachineBehaviours::Register(
-        typeName, [] { return std::unique_ptr<StateMachineBehaviour>(new T()); }, fields,
-        [](StateMachineBehaviour* b) -> void* { return static_cast<void*>(static_cast<T*>(b)); });
+    TypeInfo& info = TypeOf<T>();
+    if constexpr (DescribedRecord<T>) DescribeRecord<T>();
+    info.family = &typeid(StateMachineBehaviour);
+    info.createInFamily = [] { return static_cast<void*>(static_cast<StateMachineBehaviour*>(new T())); };
+    info.fieldsOf = [](void* b) -> void* {
+        return static_cast<void*>(static_cast<T*>(static_cast<StateMachineBehaviour*>(b)));
+    };
+    TypeRegistry::Add(info);
+    return true;
 }
-
-// In one .cpp per class: EVOLVE_REGISTER_STATE_BEHAVIOUR(ScreenExit);
-#define EVOLVE_REGISTER_STATE_BEHAVIOUR(T)                                            \
-    [[maybe_unused]] static const bool EVOLVE_CONCAT(evolveStateBehaviour_, __LINE__) = \
-        ::platform::RegisterStateBehaviour<T>(#T)
 
 }  // namespace platform

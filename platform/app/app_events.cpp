@@ -67,11 +67,12 @@ void OnAppEventsPhase() {
 void ResetState() { S() = AppState{}; }
 
 [[maybe_unused]] const bool g_appEventsHooked = [] {
-    Engine::Hook(FramePhase::AppEvents).Add(&OnAppEventsPhase);
     Engine::resetting().Add(&ResetState);
     return true;
 }();
 }  // namespace
+
+void AppEvents::JoinFrameLoop() { Engine::Join(FrameSlot::AppEvents, &OnAppEventsPhase); }
 
 const char* AppEventKindName(AppEventKind kind) {
     switch (kind) {

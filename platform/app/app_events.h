@@ -23,6 +23,8 @@ const char* AppEventKindName(AppEventKind kind);
 
 class AppEvents {
 public:
+    // Takes its slot in the frame (engine/engine.h); the layer's registration calls it.
+    static void JoinFrameLoop();
     // Queues an event as if the system had sent it (tests; the runner's quit at the end
     // of a headless session).
     static void Simulate(AppEventKind kind);

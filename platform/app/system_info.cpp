@@ -68,6 +68,8 @@ bool HasExtension(std::string_view name) {
     return false;
 }
 
+SystemInfo::ForcedFacts g_forced;
+
 bool IsHandheld() {
     const std::string p = SDL_GetPlatform();
     return p == "Android" || p == "iOS";
@@ -75,7 +77,13 @@ bool IsHandheld() {
 
 }  // namespace
 
-int SystemInfo::processorCount() { return std::max(1u, std::thread::hardware_concurrency()); }
+void SystemInfo::ForceFacts(const ForcedFacts& facts) { g_forced = facts; }
+const SystemInfo::ForcedFacts& SystemInfo::forcedFacts() { return g_forced; }
+
+int SystemInfo::processorCount() {
+    if (g_forced.processorCount >= 0) return std::max(1, g_forced.processorCount);
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 std::string SystemInfo::processorType() {
     std::string model = ProcValue("/proc/cpuinfo", "model name");
@@ -86,6 +94,7 @@ std::string SystemInfo::processorType() {
 }
 
 int SystemInfo::systemMemorySize() {
+    if (g_forced.systemMemorySize >= 0) return g_forced.systemMemorySize;
     const std::string total = ProcValue("/proc/meminfo", "MemTotal");  // "16318776 kB"
     long long kb = 0;
     for (char c : total) {
@@ -133,6 +142,7 @@ std::string SystemInfo::graphicsDeviceVendor() { return GlString(GL_VENDOR); }
 std::string SystemInfo::graphicsDeviceVersion() { return GlString(GL_VERSION); }
 
 int SystemInfo::graphicsMemorySize() {
+    if (g_forced.graphicsMemorySize >= 0) return g_forced.graphicsMemorySize;
     if (!HasContext()) return 0;
     // NVIDIA: dedicated video memory in kB; AMD: free texture memory in kB (a lower bound).
     constexpr GLenum kNvxDedicated = 0x9047;

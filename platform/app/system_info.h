@@ -1,6 +1,9 @@
 #pragma once
 // Facts about the device. Graphics facts come from the GL context of the open window;
 // without one they read "none" / 0.
+//
+// The processor count and the two memory sizes can be forced (the runner's --device), so
+// that a low-end phone's quality choices can be tried on any machine.
 
 #include <string>
 
@@ -33,6 +36,17 @@ public:
     static bool supportsAccelerometer();
     static bool supportsGyroscope();
     static bool supportsLocationService();
+
+    // Forces processorCount(), systemMemorySize() and graphicsMemorySize(); a negative value
+    // keeps the machine's own. Kept until cleared (an engine reset does not clear it).
+    struct ForcedFacts {
+        int processorCount = -1;
+        int systemMemorySize = -1;    // MB
+        int graphicsMemorySize = -1;  // MB
+    };
+    static void ForceFacts(const ForcedFacts& facts);
+    static void ClearForcedFacts() { ForceFacts({}); }
+    static const ForcedFacts& forcedFacts();
 };
 
 }  // namespace platform

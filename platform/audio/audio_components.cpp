@@ -5,10 +5,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(AudioSource);
-EVOLVE_REGISTER_COMPONENT(AudioListener);
-EVOLVE_REGISTER_DATA_ASSET(AudioMixer);
-
 namespace {
 // A sound file that is there but cannot be decoded (cut short, garbage, an unknown
 // encoding) becomes a silent clip: LoadClip has logged one error naming the file, and the
@@ -21,12 +17,12 @@ Object* LoadClipAsset(const std::string& path, std::string& /*error*/) {
     return asset;
 }
 
-[[maybe_unused]] const bool g_loaders = [] {
+}  // namespace
+
+void AudioClipAsset::RegisterAssetLoaders() {
     Assets::RegisterLoader(".wav", LoadClipAsset);
     Assets::RegisterLoader(".ogg", LoadClipAsset);
-    return true;
-}();
-}  // namespace
+}
 
 AudioClipAsset::AudioClipAsset(std::shared_ptr<audio::AudioClip> clip) : _clip(std::move(clip)) {
     name(_clip ? _clip->name() : std::string());

@@ -29,6 +29,8 @@ EVOLVE_ENUM_NAMES(AudioRolloffMode, {"Logarithmic", AudioRolloffMode::Logarithmi
 // asset without a clip (named after the file), which plays nothing.
 class AudioClipAsset : public Object {
 public:
+    // Lets Assets load these files by extension; the layer's registration calls it.
+    static void RegisterAssetLoaders();
     explicit AudioClipAsset(std::shared_ptr<audio::AudioClip> clip);
     const std::shared_ptr<audio::AudioClip>& clip() const { return _clip; }
     float length() const;

@@ -17,6 +17,7 @@
 #include "platform/audio/audio_voice.h"
 #include "platform/audio/openal.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 
 namespace platform::audio {
 
@@ -87,6 +88,10 @@ const char* DeviceModeName(DeviceMode mode) {
         case DeviceMode::Loopback: return "Loopback";
     }
     return "None";
+}
+
+void AudioDevice::JoinFrameLoop() {
+    Engine::Join(FrameSlot::Audio, [] { AudioDevice::Instance().Update(); });
 }
 
 AudioDevice& AudioDevice::Instance() {

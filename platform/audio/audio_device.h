@@ -39,6 +39,10 @@ struct DeviceSettings {
 class AudioDevice {
 public:
     static AudioDevice& Instance();
+    // Once per frame, after the late-frame steps (which place listeners and sources),
+    // group volumes and poses reach the playing voices: takes that slot (engine/engine.h);
+    // the layer's registration calls it.
+    static void JoinFrameLoop();
 
     // Closes whatever is open and opens `mode`. False (with one warning) when that device cannot be
     // opened; the device is then in None mode. Opening None is always true.

@@ -37,6 +37,9 @@ public:
 
     // The object's text form for log lines: "name (Type)".
     std::string ToString() const;
+    // How messages about something the object owns (a routine, say) name it; a
+    // component names its scene object.
+    virtual std::string OwnerLabel() const { return ToString(); }
     // The run-time class name (registered name, or the demangled C++ name).
     virtual std::string TypeName() const;
 

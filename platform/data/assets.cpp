@@ -4,12 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
 #include "platform/core/log.h"
-#include "platform/scene/object_builder.h"
-#include "platform/scene/scene_object.h"
 
 namespace platform {
 
@@ -29,12 +28,22 @@ struct AssetState {
     std::map<std::string, Entry> cache;
     std::map<std::string, Assets::Loader> loaders;
     std::set<std::string> loading;  // guards against files that refer to themselves
+    Assets::JsonLoader json = nullptr;
+    Assets::TreeHandling tree;
     std::vector<std::string> searchFolders;  // in the order added; the last is looked at first
 };
 
 AssetState& A() {
     static AssetState a;
     return a;
+}
+
+// Beside the executable, as installed; a program that keeps its assets elsewhere says so
+// (SetRoot). A missing folder shows in the first load's error, which names the path.
+// Texts the program carries: never unloaded with the files' cache.
+std::map<std::string, std::unique_ptr<TextAsset>>& BuiltInTexts() {
+    static std::map<std::string, std::unique_ptr<TextAsset>> texts;
+    return texts;
 }
 
 std::string DefaultRoot() {
@@ -44,11 +53,7 @@ std::string DefaultRoot() {
 #else
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const fs::path beside = exe.parent_path() / "assets";
-        if (fs::is_directory(beside, ec)) return beside.string();
-    }
-    return std::string(EVOLVE_SOURCE_DIR) + "/assets";
+    return ((ec ? fs::current_path(ec) : exe.parent_path()) / "assets").string();
 #endif
 }
 
@@ -61,7 +66,10 @@ bool SafeRelative(const std::string& path) {
     return true;
 }
 
-bool ReadFile(const std::string& path, std::string& out) {
+
+}  // namespace
+
+bool Assets::ReadText(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::stringstream ss;
@@ -69,59 +77,6 @@ bool ReadFile(const std::string& path, std::string& out) {
     out = ss.str();
     return true;
 }
-
-Object* LoadJsonAsset(const std::string& relative, const std::string& full, std::string& error, bool& tree) {
-    std::string text;
-    if (!ReadFile(full, text)) {
-        error = "cannot read " + full;
-        return nullptr;
-    }
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        // Parse again with exceptions for the position of the fault.
-        try {
-            const Json again = Json::parse(text);
-            (void)again;
-        } catch (const Json::exception& e) {
-            error = relative + ": not valid JSON: " + e.what();
-        }
-        if (error.empty()) error = relative + ": not valid JSON";
-        return nullptr;
-    }
-    try {
-        if (!doc.is_object()) throw DataError(relative + ": expected a JSON object");
-        if (doc.contains("root")) {
-            ObjectBuilder builder(relative, true);
-            tree = true;
-            return builder.BuildTemplate(doc);
-        }
-        if (doc.contains("type")) {
-            if (!doc["type"].is_string()) throw DataError(relative + ": 'type' must be a string");
-            const std::string typeName = doc["type"].get<std::string>();
-            const TypeInfo* type = TypeRegistry::Find(typeName);
-            if (!type || !type->isAsset || !type->create)
-                throw DataError(relative + ": unknown data asset type '" + typeName + "'");
-            Object* asset = type->create();
-            try {
-                ObjectBuilder context(relative, true);
-                detail::ReadFields(*type, type->fromObject(asset), doc, context, {"type"});
-            } catch (const DataError& e) {
-                delete asset;
-                const std::string what = e.what();
-                throw DataError(what.rfind(relative, 0) == 0 ? what : relative + ": " + what);
-            }
-            asset->name(fs::path(relative).stem().string());
-            return asset;
-        }
-        if (doc.contains("objects")) throw DataError(relative + ": this is a scene; load it as a scene");
-        throw DataError(relative + ": not a template (\"root\") or data asset (\"type\")");
-    } catch (const DataError& e) {
-        error = e.what();
-        return nullptr;
-    }
-}
-
-}  // namespace
 
 void Assets::SetRoot(const std::string& folder) {
     // Full paths are handed on to loaders that resolve relative ones against the root
@@ -192,10 +147,11 @@ Object* Assets::TryLoad(const std::string& relativePath, std::string& error) {
     Object* result = nullptr;
     bool tree = false;
     if (ext == ".json") {
-        result = LoadJsonAsset(key, full, error, tree);
+        if (a.json) result = a.json(key, full, error, tree);
+        else error = key + ": JSON assets cannot be loaded before the engine is registered";
     } else if (ext == ".txt") {
         std::string text;
-        if (ReadFile(full, text)) {
+        if (ReadText(full, text)) {
             auto* t = new TextAsset();
             t->text = std::move(text);
             t->name(fs::path(key).stem().string());
@@ -215,6 +171,11 @@ Object* Assets::TryLoad(const std::string& relativePath, std::string& error) {
     return result;
 }
 
+void Assets::SetJsonLoader(JsonLoader load, TreeHandling tree) {
+    A().json = load;
+    A().tree = tree;
+}
+
 void Assets::RegisterLoader(const std::string& extension, Loader load) { A().loaders[extension] = std::move(load); }
 
 void Assets::UnloadAll() {
@@ -223,7 +184,7 @@ void Assets::UnloadAll() {
     a.cache.clear();
     for (auto& [key, e] : cache) {
         if (!IsAlive(e.object)) continue;
-        if (e.tree) detail::DeleteDetached(static_cast<SceneObject*>(e.object));
+        if (e.tree && a.tree.free) a.tree.free(e.object);
         else delete e.object;
     }
 }
@@ -232,21 +193,12 @@ namespace {
 bool HasHandles(const Object* o) { return o->life() && o->life()->handles > 0; }
 
 // Whether anything outside the cache points at the asset: for a template, at any object or
-// component of its tree (references inside the tree count too, which only keeps it longer).
+// component of its tree (the scene layer walks it).
 bool InUse(const Entry& e) {
     if (HasHandles(e.object)) return true;
     if (!e.tree) return false;
-    std::vector<const SceneObject*> stack{static_cast<const SceneObject*>(e.object)};
-    while (!stack.empty()) {
-        const SceneObject* o = stack.back();
-        stack.pop_back();
-        if (HasHandles(o)) return true;
-        for (const Component* c : o->components())
-            if (HasHandles(c)) return true;
-        const Transform& t = o->transform();
-        for (int i = 0; i < t.childCount(); ++i) stack.push_back(&t.GetChild(i)->sceneObject());
-    }
-    return false;
+    const auto& tree = A().tree;
+    return tree.referenced && tree.referenced(*e.object);
 }
 }  // namespace
 
@@ -265,7 +217,7 @@ std::shared_ptr<AsyncOperation> Assets::UnloadUnusedAssets(std::size_t* freed) {
             }
             it = a.cache.erase(it);
             if (!IsAlive(e.object)) continue;
-            if (e.tree) detail::DeleteDetached(static_cast<SceneObject*>(e.object));
+            if (e.tree && a.tree.free) a.tree.free(e.object);
             else delete e.object;
             ++count;
             again = true;
@@ -288,7 +240,16 @@ Object* Resources::Load(const std::string& name) {
         const std::string rel = "resources/" + name + ext;
         if (fs::is_regular_file(Assets::FullPath(rel), ec)) return Assets::Load(rel);
     }
+    auto& builtIn = BuiltInTexts();
+    if (auto it = builtIn.find(name); it != builtIn.end()) return it->second.get();
     return nullptr;
+}
+
+void Resources::SetBuiltInText(const std::string& name, std::string text) {
+    auto asset = std::make_unique<TextAsset>();
+    asset->text = std::move(text);
+    asset->name(name);
+    BuiltInTexts()[name] = std::move(asset);
 }
 
 }  // namespace platform

@@ -14,7 +14,7 @@
 
 #include "platform/core/object.h"
 #include "platform/data/fields.h"
-#include "platform/engine/routine.h"
+#include "platform/time/routine.h"
 
 namespace platform {
 
@@ -33,7 +33,7 @@ public:
 
 class Assets {
 public:
-    // The assets folder (default: assets/ beside the executable, else the source tree's).
+    // The assets folder (default: assets/ beside the executable).
     static void SetRoot(const std::string& folder);
     static const std::string& Root();
     // The full path of a file given relative to the assets folder: the copy in the most
@@ -51,12 +51,25 @@ public:
     static T* Load(const std::string& relativePath) {
         return dynamic_cast<T*>(Load(relativePath));
     }
+    // The whole of a file (false when it cannot be read).
+    static bool ReadText(const std::string& fullPath, std::string& out);
     // Like Load, but reports the error instead of logging it.
     static Object* TryLoad(const std::string& relativePath, std::string& error);
 
     // `load` turns a file into an asset object (owned by the cache) or fills `error`.
     using Loader = std::function<Object*(const std::string& fullPath, std::string& error)>;
     static void RegisterLoader(const std::string& extension, Loader load);
+    // JSON files (templates, data assets) are built by the scene layer, which knows
+    // objects: `load` returns the asset and sets `tree` when it is a tree of scene objects,
+    // which `tree` frees and tells in use (anything outside the cache holds a handle to
+    // one of its objects or components).
+    using JsonLoader = Object* (*)(const std::string& relativePath, const std::string& fullPath, std::string& error,
+                                   bool& tree);
+    struct TreeHandling {
+        void (*free)(Object* root) = nullptr;
+        bool (*referenced)(const Object& root) = nullptr;
+    };
+    static void SetJsonLoader(JsonLoader load, TreeHandling tree);
 
     // Frees every loaded asset (tests; handles to them read null afterwards).
     static void UnloadAll();
@@ -71,8 +84,13 @@ public:
 class Resources {
 public:
     // A file of assets/resources/ by name without extension: a template, data asset,
-    // text (.txt) or any registered kind. Null (no error) when there is none.
+    // text (.txt) or any registered kind, else a text compiled into the program by
+    // SetBuiltInText. Null (no error) when there is none.
     static Object* Load(const std::string& name);
+    // A text resource that the program carries itself (what the build writes in, such as its
+    // build facts), for when no file of that name ships. Replaces an earlier one; it lives
+    // for the rest of the process.
+    static void SetBuiltInText(const std::string& name, std::string text);
     template <class T>
     static T* Load(const std::string& name) {
         return dynamic_cast<T*>(Load(name));
@@ -91,6 +109,8 @@ const TypeInfo& DataAssetType() {
     return info;
 }
 
+// Called from a layer's registration function. `registeredName` names the class in data
+// files where its own name is taken by a component of another layer.
 template <class T>
 bool RegisterDataAsset(const char* registeredName = nullptr) {
     auto& info = const_cast<TypeInfo&>(DataAssetType<T>());
@@ -98,13 +118,5 @@ bool RegisterDataAsset(const char* registeredName = nullptr) {
     TypeRegistry::Add(info);
     return true;
 }
-
-// In one .cpp per class: EVOLVE_REGISTER_DATA_ASSET(GameData);
-#define EVOLVE_REGISTER_DATA_ASSET(T) \
-    [[maybe_unused]] static const bool EVOLVE_CONCAT(evolveRegistered_, __LINE__) = ::platform::RegisterDataAsset<T>()
-// The same under another name in data files, where the class's own name is taken by a
-// component of another layer.
-#define EVOLVE_REGISTER_DATA_ASSET_AS(T, name) \
-    [[maybe_unused]] static const bool EVOLVE_CONCAT(evolveRegistered_, __LINE__) = ::platform::RegisterDataAsset<T>(name)
 
 }  // namespace platform

@@ -1,10 +1,14 @@
 #pragma once
 // Authored fields: how each kind of value is read from data, written back and copied.
 //
-// A class describes its fields with a static `Describe(TypeBuilder<T>&)`:
+// A class describes its fields (and the methods data may call by name) with a static
+// `Describe(TypeBuilder<T>&)`:
 //
 //     static void Describe(platform::TypeBuilder<Pickup>& t) {
 //         t.Field("_type", &Pickup::_type).Field("_points", &Pickup::_points);
+//     }
+//     static void Describe(platform::TypeBuilder<ScreenFrontEnd>& t) {
+//         t.Method("OnBtnStartPressed", &ScreenFrontEnd::OnBtnStartPressed);
 //     }
 //
 // Values: bool, integers, float, double, std::string, enums with names (see
@@ -292,8 +296,48 @@ public:
         return *this;
     }
 
+    // A method that data may call by name: UI events take none of the arguments; an
+    // animation event passes its float, int or string, or the whole event.
+    template <class Owner>
+    TypeBuilder& Method(std::string methodName, void (Owner::*method)()) {
+        return AddMethod(std::move(methodName), [method](T& t, const MethodArgument&) {
+            (t.*method)();
+            return true;
+        });
+    }
+    template <class Owner>
+    TypeBuilder& Method(std::string methodName, void (Owner::*method)(float)) {
+        return AddMethod(std::move(methodName), [method](T& t, const MethodArgument& a) {
+            (t.*method)(a.floatValue);
+            return true;
+        });
+    }
+    template <class Owner>
+    TypeBuilder& Method(std::string methodName, void (Owner::*method)(int)) {
+        return AddMethod(std::move(methodName), [method](T& t, const MethodArgument& a) {
+            (t.*method)(a.intValue);
+            return true;
+        });
+    }
+    template <class Owner>
+    TypeBuilder& Method(std::string methodName, void (Owner::*method)(const std::string&)) {
+        return AddMethod(std::move(methodName), [method](T& t, const MethodArgument& a) {
+            static const std::string empty;
+            (t.*method)(a.stringValue ? *a.stringValue : empty);
+            return true;
+        });
+    }
+    template <class Owner, class Whole>
+    TypeBuilder& Method(std::string methodName, void (Owner::*method)(const Whole&)) {
+        return AddMethod(std::move(methodName), [method](T& t, const MethodArgument& a) {
+            if (!a.whole || !a.wholeType || *a.wholeType != typeid(Whole)) return false;
+            (t.*method)(*static_cast<const Whole*>(a.whole));
+            return true;
+        });
+    }
+
     // Includes the fields a base class describes (they come first, like the base's
-    // members). The base's accessors expect a B*, so they are adapted to T*.
+    // members) and its methods. The base's accessors expect a B*, so they are adapted to T*.
     template <class B>
     TypeBuilder& Base() {
         static_assert(std::is_base_of_v<B, T>);
@@ -306,6 +350,7 @@ public:
             f.address = [inner](void* owner) -> void* { return inner(static_cast<B*>(static_cast<T*>(owner))); };
             at = _info.fields.insert(at, std::move(f)) + 1;
         }
+        for (auto& m : scratch.methods) _info.methods.push_back(std::move(m));
         return *this;
     }
 
@@ -317,6 +362,19 @@ public:
     TypeInfo& info() { return _info; }
 
 private:
+    template <class Call>
+    TypeBuilder& AddMethod(std::string methodName, Call call) {
+        static_assert(std::is_base_of_v<Object, T>, "methods are called on objects");
+        MethodInfo m;
+        m.name = std::move(methodName);
+        m.call = [call](Object& object, const MethodArgument& argument) {
+            T* t = dynamic_cast<T*>(&object);
+            return t && call(*t, argument);
+        };
+        _info.methods.push_back(std::move(m));
+        return *this;
+    }
+
     TypeInfo& _info;
 };
 

@@ -16,6 +16,7 @@ namespace {
 struct RegistryState {
     std::map<std::string, TypeInfo*> byName;
     std::vector<TypeInfo*> all;
+    std::map<std::string, std::vector<const MethodInfo*>> methods;
 };
 RegistryState& Registry() {
     static RegistryState state;
@@ -42,7 +43,10 @@ void TypeRegistry::Add(TypeInfo& info) {
                    info.fullName);
         return;
     }
-    if (inserted) reg.all.push_back(&info);
+    if (inserted) {
+        reg.all.push_back(&info);
+        for (const MethodInfo& m : info.methods) reg.methods[m.name].push_back(&m);
+    }
     info.registered = true;
 }
 
@@ -53,5 +57,11 @@ TypeInfo* TypeRegistry::Find(const std::string& name) {
 }
 
 const std::vector<TypeInfo*>& TypeRegistry::All() { return Registry().all; }
+
+const std::vector<const MethodInfo*>* TypeRegistry::FindMethods(const std::string& name) {
+    auto& reg = Registry();
+    auto it = reg.methods.find(name);
+    return it == reg.methods.end() ? nullptr : &it->second;
+}
 
 }  // namespace platform

@@ -1,7 +1,12 @@
 #pragma once
 // Run-time type descriptions: the name of each class the data files can name, how to
-// create it, its authored fields, and (for components) which lifecycle steps it has
-// and its execution order.
+// create it, its authored fields, the methods data can call by name (UI events,
+// animation events), and (for components) which lifecycle steps it has and its
+// execution order.
+//
+// Nothing registers itself: each layer names its classes in one registration function
+// (platform/registration.cpp and the framework's and game's counterparts), which the
+// programs call before anything is loaded.
 
 #include <cstdint>
 #include <functional>
@@ -13,9 +18,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/type_name.h"
-
-#define EVOLVE_CONCAT_INNER(a, b) a##b
-#define EVOLVE_CONCAT(a, b) EVOLVE_CONCAT_INNER(a, b)
 
 namespace platform {
 
@@ -33,6 +35,25 @@ struct FieldInfo {
     void (*read)(void* field, const Json& value, LoadContext& ctx) = nullptr;
     Json (*write)(const void* field) = nullptr;
     void (*copy)(void* dst, const void* src, CopyContext& ctx) = nullptr;
+};
+
+// What an engine hands to a method it calls by name: animation events carry a number, a
+// text or themselves; UI events carry nothing.
+struct MethodArgument {
+    float floatValue = 0;
+    int intValue = 0;
+    const std::string* stringValue = nullptr;
+    const void* whole = nullptr;  // the caller's own event record, of type `wholeType`
+    const std::type_info* wholeType = nullptr;
+};
+
+// A method that data can name ("_onClick": [{"method": "OnBtnStartPressed"}], an
+// animation clip's event).
+struct MethodInfo {
+    std::string name;
+    // Calls the method on `object` when it is of the method's class; false when it is not
+    // (or the argument is not what the method takes).
+    std::function<bool(Object& object, const MethodArgument& argument)> call;
 };
 
 // Lifecycle steps a component class overrides; the engine only schedules what is there.
@@ -58,6 +79,13 @@ struct TypeInfo {
     std::function<void*(Object*)> fromObject;    // Object* -> this class's address, or null
     std::function<void*()> createRecord;         // plain records (nested in fields)
     std::function<void(void*)> destroyRecord;
+    std::vector<MethodInfo> methods;
+    // Classes that a subsystem makes outside scenes (animator state behaviours): the base
+    // class they are made as, a maker returning a pointer to that base, and the address
+    // the field accessors expect, from such a pointer.
+    const std::type_info* family = nullptr;
+    std::function<void*()> createInFamily;
+    std::function<void*(void*)> fieldsOf;
 
     const FieldInfo* FindField(const std::string& fieldName) const;
 };
@@ -78,6 +106,9 @@ public:
     static void Add(TypeInfo& info);
     static TypeInfo* Find(const std::string& name);
     static const std::vector<TypeInfo*>& All();
+    // The methods of this name on the registered classes, in registration order (null when
+    // none has one). A method of a base class serves its derived classes too.
+    static const std::vector<const MethodInfo*>* FindMethods(const std::string& name);
 };
 
 }  // namespace platform

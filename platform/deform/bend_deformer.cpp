@@ -9,8 +9,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(BendDeformer);
-
 namespace {
 Vector3 Unit(DeformAxis axis) {
     switch (axis) {

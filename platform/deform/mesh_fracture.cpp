@@ -5,7 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/engine/random.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"
@@ -14,8 +14,6 @@
 #include "platform/scene/scene_object.h"
 
 namespace platform {
-
-EVOLVE_REGISTER_COMPONENT(MeshFracture);
 
 namespace {
 Ref<MeshFracture> g_instance;

@@ -1,8 +1,8 @@
 #include "platform/engine/engine.h"
 
 #include "platform/data/assets.h"
-#include "platform/engine/routine.h"
-#include "platform/engine/time.h"
+#include "platform/time/routine.h"
+#include "platform/time/time.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/scene_system.h"
@@ -11,7 +11,7 @@ namespace platform {
 
 namespace {
 struct EngineState {
-    Event<> hooks[static_cast<int>(FramePhase::Count)];
+    Engine::SlotFunction slots[static_cast<int>(FrameSlot::Count)] = {};
     Event<> resetting;
     double fixedAccumulator = 0;
     bool quit = false;
@@ -20,17 +20,39 @@ EngineState& E() {
     static EngineState e;
     return e;
 }
+
+void RunPhase(FramePhase phase) {
+    auto& e = E();
+    for (int i = 0; i < static_cast<int>(FrameSlot::Count); ++i) {
+        if (kFrameSlotPhase[i] != phase) continue;
+        // A slot's work may leave or join slots: read it afresh each time.
+        if (Engine::SlotFunction run = e.slots[i]) run();
+    }
+}
+
+constexpr const char* kFrameSlotNames[] = {
+#define EVOLVE_FRAME_SLOT_NAME(phase, slot) #slot,
+    EVOLVE_FRAME_ORDER(EVOLVE_FRAME_SLOT_NAME)
+#undef EVOLVE_FRAME_SLOT_NAME
+};
 }  // namespace
 
-Event<>& Engine::Hook(FramePhase phase) { return E().hooks[static_cast<int>(phase)]; }
+const char* FrameSlotName(FrameSlot slot) {
+    const int i = static_cast<int>(slot);
+    return i >= 0 && i < static_cast<int>(FrameSlot::Count) ? kFrameSlotNames[i] : "?";
+}
+
+void Engine::Join(FrameSlot slot, SlotFunction run) { E().slots[static_cast<int>(slot)] = run; }
+void Engine::Leave(FrameSlot slot) { E().slots[static_cast<int>(slot)] = nullptr; }
+Engine::SlotFunction Engine::Joined(FrameSlot slot) { return E().slots[static_cast<int>(slot)]; }
 
 void Engine::Step(double frameSeconds) {
     auto& e = E();
     SceneManager::ProcessPendingLoads();
     Time::BeginFrame(frameSeconds);
 
-    Hook(FramePhase::Input).Raise();
-    Hook(FramePhase::AppEvents).Raise();
+    RunPhase(FramePhase::Input);
+    RunPhase(FramePhase::AppEvents);
 
     SceneSystem::RunStarts();
 
@@ -43,21 +65,21 @@ void Engine::Step(double frameSeconds) {
         ++steps;
         Time::BeginFixedStep();
         SceneSystem::RunList(ComponentList::FixedUpdate);
-        Hook(FramePhase::PhysicsStep).Raise();
+        RunPhase(FramePhase::PhysicsStep);
         Time::EndFixedStep();
     }
     if (steps == 16) e.fixedAccumulator = 0;  // far behind: drop the backlog
 
     SceneSystem::RunList(ComponentList::Update);
     RoutineScheduler::ResumeFrameWaits();
-    Hook(FramePhase::AfterUpdate).Raise();
+    RunPhase(FramePhase::AfterUpdate);
     SceneSystem::RunList(ComponentList::LateUpdate);
-    Hook(FramePhase::AfterLate).Raise();
+    RunPhase(FramePhase::AfterLate);
     SceneSystem::ProcessDestroys();
 
-    Hook(FramePhase::Render).Raise();
+    RunPhase(FramePhase::Render);
     RoutineScheduler::ResumeEndOfFrameWaits();
-    Hook(FramePhase::EndOfFrame).Raise();
+    RunPhase(FramePhase::EndOfFrame);
     SceneSystem::ProcessDestroys();
     SceneSystem::Lists().Compact();
 }

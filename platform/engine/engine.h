@@ -1,14 +1,17 @@
 #pragma once
 // The frame loop.
 //
-// One frame: scene loads requested during the last frame take effect → input poll →
-// application events (pause, focus, quit) → first-frame steps → fixed steps (physics-step
-// callbacks, then the physics world step with its trigger and collision callbacks), as
-// many as the accumulated time needs → per-frame steps → routines → tweens → late-frame
-// steps → deferred destroys → render (3D, UI, GUI passes) → end-of-frame waits.
+// One frame: scene loads requested during the last frame take effect → Input →
+// AppEvents → first-frame steps → fixed steps (physics-step callbacks, then
+// PhysicsStep), as many as the accumulated time needs → per-frame steps → routines →
+// AfterUpdate → late-frame steps → AfterLate → deferred destroys → Render →
+// end-of-frame waits → EndOfFrame.
 //
-// Subsystems (input, physics, tweens, audio, HTTP, rendering) join the loop through the
-// hooks below; the engine core knows none of them.
+// The engine core knows none of the subsystems that take a turn in those phases
+// (input, physics, tweens, audio, HTTP, rendering, ...). Each has one named slot in the
+// table below, and a phase runs its slots in the table's order, whenever each joined:
+// the table is the whole order of the frame. A new subsystem adds its slot where it
+// must run and joins it with Engine::Join.
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +31,45 @@ enum class FramePhase {
     Count
 };
 
+//      phase        slot               who runs there
+#define EVOLVE_FRAME_ORDER(X)                                                                                     \
+    X(Input,       WindowEvents)     /* window: the event poll                                                 */ \
+    X(Input,       InputLatch)       /* input: this frame's pointer, touches and keys, after the poll          */ \
+    X(Input,       SaveDataBinding)  /* save data: saving joins the app-close event once data has been used     */ \
+    X(AppEvents,   AppEvents)        /* app: pause, focus and quit reach the components                         */ \
+    X(PhysicsStep, PhysicsWorld)     /* physics: the world steps, then trigger and collision callbacks          */ \
+    X(AfterUpdate, Tweens)           /* tween: every running tween advances                                     */ \
+    X(AfterLate,   Audio)            /* audio: group volumes and the poses placed in late steps reach voices    */ \
+    X(AfterLate,   Http)             /* services: web requests are polled                                       */ \
+    X(AfterLate,   UiCanvases)       /* ui: canvases lay out for this frame's drawing                           */ \
+    X(Render,      Gui)              /* gui: attaches to the window (or runs a frame without one)               */ \
+    X(Render,      WindowRender)     /* window: 3D, UI and overlay passes, then the swap                        */ \
+    X(EndOfFrame,  PreferenceCommit) /* services: the frame's preference changes reach the file in one go       */
+
+enum class FrameSlot {
+#define EVOLVE_FRAME_SLOT_ENUM(phase, slot) slot,
+    EVOLVE_FRAME_ORDER(EVOLVE_FRAME_SLOT_ENUM)
+#undef EVOLVE_FRAME_SLOT_ENUM
+    Count
+};
+
+inline constexpr FramePhase kFrameSlotPhase[] = {
+#define EVOLVE_FRAME_SLOT_PHASE(phase, slot) FramePhase::phase,
+    EVOLVE_FRAME_ORDER(EVOLVE_FRAME_SLOT_PHASE)
+#undef EVOLVE_FRAME_SLOT_PHASE
+};
+
+namespace detail {
+constexpr bool FrameSlotsInPhaseOrder() {
+    for (int i = 1; i < static_cast<int>(FrameSlot::Count); ++i)
+        if (kFrameSlotPhase[i] < kFrameSlotPhase[i - 1]) return false;
+    return true;
+}
+}  // namespace detail
+static_assert(detail::FrameSlotsInPhaseOrder(), "the frame's slots are listed phase by phase, in frame order");
+
+const char* FrameSlotName(FrameSlot slot);
+
 class Engine {
 public:
     // Runs one frame of `frameSeconds` real (unscaled) time.
@@ -35,7 +77,13 @@ public:
     // Runs `frames` frames of `frameSeconds` each (tests and deterministic runs).
     static void StepFrames(int frames, double frameSeconds);
 
-    static Event<>& Hook(FramePhase phase);
+    // Puts a subsystem's per-frame work in its slot (again: replaces it). Where it runs is
+    // the slot's place in the table, not the time of joining.
+    using SlotFunction = void (*)();
+    static void Join(FrameSlot slot, SlotFunction run);
+    static void Leave(FrameSlot slot);
+    // What runs in a slot now (null when nothing joined it).
+    static SlotFunction Joined(FrameSlot slot);
 
     // Application events, delivered to every live component in the AppEvents phase.
     static void SendApplicationPause(bool paused);

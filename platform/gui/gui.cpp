@@ -18,7 +18,7 @@
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/gui/gui_renderer.h"
 #include "platform/input/input.h"
 #include "platform/render/gl.h"
@@ -475,12 +475,13 @@ void OnReset() {
 }
 
 [[maybe_unused]] const bool g_guiHooked = [] {
-    Engine::Hook(FramePhase::Render).Add(&OnRenderPhase);
     Engine::resetting().Add(&OnReset);
     return true;
 }();
 
 }  // namespace
+
+void Gui::JoinFrameLoop() { Engine::Join(FrameSlot::Gui, &OnRenderPhase); }
 
 const char* GuiPassName(GuiPass pass) {
     switch (pass) {

@@ -71,6 +71,8 @@ struct GuiSkin {
 
 class Gui {
 public:
+    // Takes its slot in the frame (engine/engine.h); the layer's registration calls it.
+    static void JoinFrameLoop();
     // Tint of everything drawn (alpha included).
     static inline Color color = Color(1, 1, 1, 1);
     // Tint of backgrounds (boxes, buttons, fields).

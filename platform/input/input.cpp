@@ -13,7 +13,7 @@
 #include "platform/app/screen.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/input/input_event.h"
 #include "platform/render/gl.h"
 #include "platform/services/android_bridge.h"
@@ -72,7 +72,6 @@ struct InputState {
     Window* window = nullptr;
     std::uint32_t windowGeneration = 0;
     ListenerToken sdlToken;
-    ListenerToken inputHook;
     SDL_GameController* controller = nullptr;
     SDL_JoystickID controllerId = -1;
     // SDL finger ids mapped to small, reused finger ids.
@@ -366,16 +365,6 @@ void ClearState() {
     s.unknownAxesReported.clear();
 }
 
-void OnInputPhase();
-
-// Runs the latch after the window's event poll, which joins the Input phase when the
-// window opens: our hook moves behind it whenever we attach.
-void PlaceInputHook() {
-    InputState& s = S();
-    if (s.inputHook) Engine::Hook(FramePhase::Input).Remove(s.inputHook);
-    s.inputHook = Engine::Hook(FramePhase::Input).Add(&OnInputPhase);
-}
-
 void OnInputPhase() {
     InputState& s = S();
     Window* w = Window::Current();
@@ -388,7 +377,6 @@ void OnInputPhase() {
 }
 
 [[maybe_unused]] const bool g_inputHooked = [] {
-    PlaceInputHook();
     Engine::resetting().Add(&ClearState);
     return true;
 }();
@@ -565,6 +553,9 @@ float Input::GetAxisRaw(std::string_view axisName) {
     return a ? Larger(a->raw, stick) : 0.0f;
 }
 
+// The latch runs after the window's event poll (its slot comes later in the frame).
+void Input::JoinFrameLoop() { Engine::Join(FrameSlot::InputLatch, &OnInputPhase); }
+
 int Input::pendingEventCount() { return static_cast<int>(S().queue.size()); }
 
 void Input::AttachToWindow(Window& window) {
@@ -578,7 +569,6 @@ void Input::AttachToWindow(Window& window) {
         Input::HandleSdlEvent(e);
         AppEvents::HandleSdlEvent(e);
     });
-    PlaceInputHook();
     static bool controllersReady = false;
     if (!controllersReady) {
         controllersReady = true;

@@ -50,6 +50,8 @@ struct Touch {
 
 class Input {
 public:
+    // Takes its slot in the frame (engine/engine.h); the layer's registration calls it.
+    static void JoinFrameLoop();
     static constexpr float kAxisSensitivity = 3.0f;  // per second, towards a pressed key
     static constexpr float kAxisGravity = 3.0f;      // per second, back to 0
     static constexpr float kStickDeadZone = 0.19f;

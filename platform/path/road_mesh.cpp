@@ -14,8 +14,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(RoadMesh);
-
 namespace {
 
 // Flat strips lying on the road: the markings share the slab's frame at each ring.

@@ -4,8 +4,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(TrackPath);
-
 void TrackPath::Describe(TypeBuilder<TrackPath>& t) {
     t.Field("_anchors", &TrackPath::_anchors)
         .Field("_autoSmooth", &TrackPath::_autoSmooth)

@@ -8,8 +8,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(BoxCollider);
-
 namespace {
 Vector3 Abs(const Vector3& v) { return Vector3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
 // Bullet needs some thickness; a flat box (a floor plate) still collides.

@@ -13,8 +13,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(MeshCollider);
-
 namespace {
 std::size_t g_treeBuilds = 0;
 // Unused trees kept for later scenes: about 200,000 triangles' worth (a few levels' roads).
@@ -105,7 +103,6 @@ std::size_t MeshCollider::SharedTreeBuilds() { return g_treeBuilds; }
 void MeshCollider::ClearUnusedTrees() { Trim(0); }
 
 MeshCollider::MeshCollider() = default;
-
 
 MeshCollider::~MeshCollider() {
     // The built shape reads this object's arrays: leave the world before they go.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/physics/physics_world.h"
 
 namespace platform {

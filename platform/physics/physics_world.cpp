@@ -8,7 +8,7 @@
 
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/physics/bullet_convert.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -190,14 +190,6 @@ bool PhysicsWorld::Impl::Contains(const Collider* c, const btVector3& point) {
 namespace {
 PhysicsWorld* g_world = nullptr;
 
-// The world steps once per fixed step, after the components' fixed-step callbacks.
-[[maybe_unused]] const bool g_hooked = [] {
-    Engine::Hook(FramePhase::PhysicsStep).Add([] {
-        if (PhysicsWorld::exists()) PhysicsWorld::Get().Step(Time::fixedDeltaTime());
-    });
-    return true;
-}();
-
 template <class F>
 void GuardCall(Component* c, const char* what, F&& f) {
     try {
@@ -215,6 +207,12 @@ void RemoveFrom(std::vector<Collider*>& list, const Collider* c) {
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 }  // namespace
+
+void PhysicsWorld::JoinFrameLoop() {
+    Engine::Join(FrameSlot::PhysicsWorld, [] {
+        if (PhysicsWorld::exists()) PhysicsWorld::Get().Step(Time::fixedDeltaTime());
+    });
+}
 
 PhysicsWorld& PhysicsWorld::Get() {
     // Never destroyed: components may outlive static destruction at exit.

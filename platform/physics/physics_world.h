@@ -27,6 +27,9 @@ class SceneObject;
 
 class PhysicsWorld {
 public:
+    // The world steps once per fixed step, after the components' fixed-step callbacks:
+    // takes that slot (engine/engine.h); the layer's registration calls it.
+    static void JoinFrameLoop();
     static PhysicsWorld& Get();
     // Whether the world has been created (nothing registered yet otherwise).
     static bool exists();

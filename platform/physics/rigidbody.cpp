@@ -13,8 +13,6 @@ namespace platform {
 using bullet::FromBt;
 using bullet::ToBt;
 
-EVOLVE_REGISTER_COMPONENT(Rigidbody);
-
 namespace {
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 }  // namespace

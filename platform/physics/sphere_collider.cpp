@@ -8,8 +8,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(SphereCollider);
-
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
     t.Field("_center", &SphereCollider::_center)
         .Field("_radius", &SphereCollider::_radius)

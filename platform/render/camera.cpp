@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/render/graphics.h"
 #include "platform/scene/scene_object.h"
-#include "platform/window/window.h"
 
 namespace platform {
-
-EVOLVE_REGISTER_COMPONENT(Camera);
 
 namespace {
 std::vector<Camera*>& Cameras() {
@@ -80,13 +78,15 @@ RenderTexture* Camera::EffectTexture(int index, int width, int height, bool dept
 
 int Camera::targetWidth() const {
     if (RenderTexture* t = _target.get()) return t->width();
-    if (Window* w = Window::Current()) return w->pixelWidth();
+    int w = 0, h = 0;
+    if (detail::WindowPixelSize(w, h)) return w;
     return g_fallbackWidth;
 }
 
 int Camera::targetHeight() const {
     if (RenderTexture* t = _target.get()) return t->height();
-    if (Window* w = Window::Current()) return w->pixelHeight();
+    int w = 0, h = 0;
+    if (detail::WindowPixelSize(w, h)) return h;
     return g_fallbackHeight;
 }
 

@@ -66,8 +66,6 @@ std::string FindDejaVu(const std::string& file) {
     const std::string inAssets = Assets::FullPath("fonts/" + file);
     std::error_code ec;
     if (std::filesystem::exists(inAssets, ec)) return inAssets;
-    const std::string source = std::string(EVOLVE_SOURCE_DIR) + "/assets/fonts/" + file;
-    if (std::filesystem::exists(source, ec)) return source;
     return "/usr/share/fonts/truetype/dejavu/" + file;
 }
 }  // namespace
@@ -363,10 +361,8 @@ Object* LoadFontAsset(const std::string& fullPath, std::string& error) {
     return Font::FromBytes(std::move(bytes), fullPath, error);
 }
 
-[[maybe_unused]] const bool g_registered = [] {
-    Assets::RegisterLoader(".ttf", LoadFontAsset);
-    return true;
-}();
 }  // namespace
+
+void Font::RegisterAssetLoaders() { Assets::RegisterLoader(".ttf", LoadFontAsset); }
 
 }  // namespace platform

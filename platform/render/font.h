@@ -25,6 +25,8 @@ namespace platform {
 
 class Font : public Object {
 public:
+    // Lets Assets load these files by extension; the layer's registration calls it.
+    static void RegisterAssetLoaders();
     ~Font() override;
 
     // A font file (absolute, or relative to the assets folder), loaded once. Null, with an

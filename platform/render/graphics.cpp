@@ -4,12 +4,11 @@
 #include <vector>
 
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl.h"
 #include "platform/render/light.h"
 #include "platform/scene/scene_object.h"
-#include "platform/window/window.h"
 
 namespace platform {
 
@@ -344,13 +343,13 @@ bool HasEffectCandidates(Camera& cam) {
 
 namespace detail {
 
-bool WindowPixelSize(int& width, int& height) {
-    Window* w = Window::Current();
-    if (!w) return false;
-    width = w->pixelWidth();
-    height = w->pixelHeight();
-    return true;
-}
+namespace {
+bool (*g_surfaceSize)(int& width, int& height) = nullptr;
+}  // namespace
+
+void SetSurfaceSizeSource(bool (*source)(int& width, int& height)) { g_surfaceSize = source; }
+
+bool WindowPixelSize(int& width, int& height) { return g_surfaceSize && g_surfaceSize(width, height); }
 
 void ApplyState(const Material& m) {
     switch (m.blendMode()) {

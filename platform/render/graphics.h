@@ -85,6 +85,9 @@ void BindPixelView(int width, int height);
 void RestoreCameraView();
 // The window size when a window is open.
 bool WindowPixelSize(int& width, int& height);
+// The window tells the renderer how to read the size of the surface it draws to; the
+// renderer knows no window.
+void SetSurfaceSizeSource(bool (*source)(int& width, int& height));
 // Frees the pipeline's GL objects (the window calls this before dropping its context).
 void ReleasePipeline();
 }  // namespace detail

@@ -7,9 +7,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(Light);
-EVOLVE_REGISTER_COMPONENT(SceneLighting);
-
 namespace {
 std::vector<Light*>& Lights() {
     static std::vector<Light*> list;

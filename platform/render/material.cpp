@@ -10,8 +10,6 @@ namespace {
 std::uint64_t g_stampCounter = 0;
 }
 
-EVOLVE_REGISTER_DATA_ASSET(Material);
-
 void Material::Describe(TypeBuilder<Material>& t) {
     t.Field("_shader", &Material::_shaderName)
         .Field("_color", &Material::_color)

@@ -7,9 +7,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(MeshFilter);
-EVOLVE_REGISTER_COMPONENT(MeshRenderer);
-
 void MeshFilter::Describe(TypeBuilder<MeshFilter>& t) {
     t.Field("_mesh", &MeshFilter::_mesh).Field("_primitive", &MeshFilter::_primitive);
 }

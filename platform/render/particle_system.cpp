@@ -4,12 +4,10 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {
-
-EVOLVE_REGISTER_COMPONENT(ParticleSystem);
 
 namespace {
 constexpr float kGravity = 9.81f;

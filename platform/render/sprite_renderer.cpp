@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {
-
-EVOLVE_REGISTER_COMPONENT(SpriteRenderer);
-EVOLVE_REGISTER_COMPONENT(TrailRenderer);
 
 namespace {
 Material& SpriteMaterial() {

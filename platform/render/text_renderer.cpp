@@ -9,8 +9,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(TextMesh);
-
 namespace {
 std::vector<detail::DynamicVertex>& Scratch() {
     static std::vector<detail::DynamicVertex> v;

@@ -194,12 +194,12 @@ Object* LoadImageAsset(const std::string& fullPath, std::string& error) {
     return t;
 }
 
-[[maybe_unused]] const bool g_registered = [] {
+}  // namespace
+
+void Texture::RegisterAssetLoaders() {
     Assets::RegisterLoader(".png", LoadImageAsset);
     Assets::RegisterLoader(".jpg", LoadImageAsset);
     Assets::RegisterLoader(".jpeg", LoadImageAsset);
-    return true;
-}();
-}  // namespace
+}
 
 }  // namespace platform

@@ -20,6 +20,8 @@ enum class TextureWrapMode { Repeat, Clamp };
 // Base of everything a shader can sample.
 class Texture : public Object {
 public:
+    // Lets Assets load these files by extension; the layer's registration calls it.
+    static void RegisterAssetLoaders();
     int width() const { return _width; }
     int height() const { return _height; }
     FilterMode filterMode() const { return _filter; }

@@ -1,13 +1,11 @@
 #include "platform/rig/camera_brain.h"
 
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/render/camera.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {
-
-EVOLVE_REGISTER_COMPONENT(CameraBrain);
 
 void CameraBrain::Describe(TypeBuilder<CameraBrain>& t) {
     // Late among late steps: virtual cameras placed by scripts this frame are seen this frame.

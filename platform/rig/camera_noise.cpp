@@ -6,8 +6,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(CameraNoise);
-
 namespace {
 Vector3 SumAmplitudes(const std::vector<NoiseLayer>& layers) {
     Vector3 sum;

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/rig/camera_noise.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {
-
-EVOLVE_REGISTER_COMPONENT(VirtualCamera);
 
 namespace {
 std::vector<VirtualCamera*>& LiveList() {

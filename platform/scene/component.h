@@ -17,7 +17,7 @@
 
 #include "platform/core/object.h"
 #include "platform/data/type_info.h"
-#include "platform/engine/routine.h"
+#include "platform/time/routine.h"
 
 namespace platform {
 
@@ -37,6 +37,7 @@ public:
 
     SceneObject& sceneObject() const { return *_owner; }
     Transform& transform() const;
+    std::string OwnerLabel() const override;
 
     // Whether this component takes part in the frame (behaviours only; a transform is
     // always enabled).
@@ -89,10 +90,8 @@ private:
     friend class ComponentLists;
     friend struct SceneObjectAccess;
     friend void detail::AttachTransform(Transform* transform, const TypeInfo& type);
-    friend class RoutineScheduler;
 
     SceneObject* _owner = nullptr;
-    RoutineState* _routines = nullptr;  // the routines it owns, linked through their states
     const TypeInfo* _type = nullptr;
     bool _enabled = true;
     bool _created = false;   // OnCreate ran

@@ -1,6 +1,7 @@
 #include "platform/scene/object_builder.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
@@ -399,6 +400,87 @@ SceneObject* Instantiate(const SceneObject& original, const Vector3& position, c
     copy->transform().SetPositionAndRotation(position, rotation);
     detail::Activate(copy);
     return copy;
+}
+
+namespace {
+// Templates build object trees; data assets read their references ({"asset": path})
+// through a builder's resolution.
+Object* LoadJsonAsset(const std::string& relative, const std::string& full, std::string& error, bool& tree) {
+    std::string text;
+    if (!Assets::ReadText(full, text)) {
+        error = "cannot read " + full;
+        return nullptr;
+    }
+    Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        // Parse again with exceptions for the position of the fault.
+        try {
+            const Json again = Json::parse(text);
+            (void)again;
+        } catch (const Json::exception& e) {
+            error = relative + ": not valid JSON: " + e.what();
+        }
+        if (error.empty()) error = relative + ": not valid JSON";
+        return nullptr;
+    }
+    try {
+        if (!doc.is_object()) throw DataError(relative + ": expected a JSON object");
+        if (doc.contains("root")) {
+            ObjectBuilder builder(relative, true);
+            tree = true;
+            return builder.BuildTemplate(doc);
+        }
+        if (doc.contains("type")) {
+            if (!doc["type"].is_string()) throw DataError(relative + ": 'type' must be a string");
+            const std::string typeName = doc["type"].get<std::string>();
+            const TypeInfo* type = TypeRegistry::Find(typeName);
+            if (!type || !type->isAsset || !type->create)
+                throw DataError(relative + ": unknown data asset type '" + typeName + "'");
+            Object* asset = type->create();
+            try {
+                ObjectBuilder context(relative, true);
+                detail::ReadFields(*type, type->fromObject(asset), doc, context, {"type"});
+            } catch (const DataError& e) {
+                delete asset;
+                const std::string what = e.what();
+                throw DataError(what.rfind(relative, 0) == 0 ? what : relative + ": " + what);
+            }
+            asset->name(std::filesystem::path(relative).stem().string());
+            return asset;
+        }
+        if (doc.contains("objects")) throw DataError(relative + ": this is a scene; load it as a scene");
+        throw DataError(relative + ": not a template (\"root\") or data asset (\"type\")");
+    } catch (const DataError& e) {
+        error = e.what();
+        return nullptr;
+    }
+}
+
+void FreeTemplate(Object* root) { detail::DeleteDetached(static_cast<SceneObject*>(root)); }
+
+bool HasHandles(const Object* o) { return o->life() && o->life()->handles > 0; }
+
+// References inside the tree count too, which only keeps it longer.
+bool TemplateReferenced(const Object& root) {
+    std::vector<const SceneObject*> stack{static_cast<const SceneObject*>(&root)};
+    while (!stack.empty()) {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        if (HasHandles(o)) return true;
+        for (const Component* c : o->components())
+            if (HasHandles(c)) return true;
+        const Transform& t = o->transform();
+        for (int i = 0; i < t.childCount(); ++i) stack.push_back(&t.GetChild(i)->sceneObject());
+    }
+    return false;
+}
+}  // namespace
+
+void RegisterJsonAssetLoader() {
+    Assets::TreeHandling tree;
+    tree.free = &FreeTemplate;
+    tree.referenced = &TemplateReferenced;
+    Assets::SetJsonLoader(&LoadJsonAsset, tree);
 }
 
 }  // namespace platform

@@ -62,4 +62,8 @@ void Place(SceneObject* root, Transform* parent, Scene* scene);
 void Activate(SceneObject* root);
 }  // namespace detail
 
+// Lets Assets load JSON files (templates and data assets); the layer's registration
+// calls it.
+void RegisterJsonAssetLoader();
+
 }  // namespace platform

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/event.h"
-#include "platform/engine/routine.h"
+#include "platform/time/routine.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_system.h"
 
@@ -20,6 +20,7 @@ Component::Component() = default;
 Component::~Component() { RoutineScheduler::StopAllOwnedBy(this); }
 
 Transform& Component::transform() const { return _owner->transform(); }
+std::string Component::OwnerLabel() const { return _owner->name() + " (" + TypeName() + ")"; }
 
 std::string Component::TypeName() const { return _type ? _type->name : Object::TypeName(); }
 

@@ -146,16 +146,14 @@ const TypeInfo& ComponentType() {
     return info;
 }
 
-// Registers a component class under its simple name, so that data files can name it.
+// Registers a component class under its simple name, so that data files can name it
+// (and its described methods can be called by name). Called from a layer's registration
+// function; registering again changes nothing.
 template <class T>
 bool RegisterComponent() {
     TypeRegistry::Add(const_cast<TypeInfo&>(ComponentType<T>()));
     return true;
 }
-
-// In one .cpp per class: EVOLVE_REGISTER_COMPONENT(Player);
-#define EVOLVE_REGISTER_COMPONENT(T) \
-    [[maybe_unused]] static const bool EVOLVE_CONCAT(evolveRegistered_, __LINE__) = ::platform::RegisterComponent<T>()
 
 template <class T>
 SceneObject* SceneObject::CreateWith(std::string objectName, Scene* scene) {

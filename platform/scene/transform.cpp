@@ -9,8 +9,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(Transform);
-
 void Transform::Describe(TypeBuilder<Transform>& t) {
     t.Field("_localPosition", &Transform::_localPosition)
         .Field("_localRotation", &Transform::_localRotation)

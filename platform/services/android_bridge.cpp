@@ -3,18 +3,41 @@
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <numeric>
 
 #include <fmt/core.h>
 
+
 namespace platform {
+
+namespace {
+// The desktop's stand-in for ANDROID_ID: the machine's own identifier, as the device facts
+// report it (the bridge sits below the application layer, so it reads the file itself).
+std::string MachineIdentifier() {
+    for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        std::ifstream in(path);
+        std::string line;
+        if (in && std::getline(in, line) && !line.empty()) return line;
+    }
+    return {};
+}
+}  // namespace
 
 namespace {
 
 constexpr const char* kVibrationEffectClass = "android.os.VibrationEffect";
 constexpr const char* kVibratorClass = "android.os.Vibrator";
 constexpr const char* kActivityClass = "android.app.Activity";
+constexpr const char* kContextCompatClass = "androidx.core.content.ContextCompat";
+constexpr const char* kNotificationManagerCompatClass = "androidx.core.app.NotificationManagerCompat";
+constexpr const char* kSecureSettingsClass = "android.provider.Settings$Secure";
+constexpr const char* kContentResolverClass = "android.content.ContentResolver";
+constexpr const char* kTelephonyManagerClass = "android.telephony.TelephonyManager";
+// PackageManager.PERMISSION_GRANTED / PERMISSION_DENIED.
+constexpr std::int32_t kPermissionGranted = 0;
+constexpr std::int32_t kPermissionDenied = -1;
 // VibrationEffect.DEFAULT_AMPLITUDE: the device's own strength.
 constexpr std::int32_t kDefaultAmplitude = -1;
 
@@ -32,8 +55,8 @@ private:
 // A VibrationEffect, reduced to what a rumble motor can do: one strength for one length.
 class VibrationEffectObject : public StandInObject {
 public:
-    VibrationEffectObject(float strength, int durationMs)
-        : StandInObject(kVibrationEffectClass, false), strength(strength), durationMs(durationMs) {}
+    VibrationEffectObject(float effectStrength, int effectDurationMs)
+        : StandInObject(kVibrationEffectClass, false), strength(effectStrength), durationMs(effectDurationMs) {}
     const float strength;
     const int durationMs;
 };
@@ -181,7 +204,8 @@ void DesktopAndroidBridge::Record(RecordedCall call) {
 
 std::shared_ptr<JavaObject> DesktopAndroidBridge::FindClass(const std::string& className) {
     Record({CallKind::FindClass, className, "", {}});
-    if (className == kPlayerClassName || className == kVibrationEffectClass) {
+    if (className == kPlayerClassName || className == kVibrationEffectClass || className == kContextCompatClass ||
+        className == kNotificationManagerCompatClass || className == kSecureSettingsClass) {
         return std::make_shared<StandInObject>(className, true);
     }
     throw AndroidBridgeError("java.lang.ClassNotFoundException: " + className);
@@ -227,7 +251,45 @@ JavaValue DesktopAndroidBridge::CallStatic(const std::shared_ptr<JavaObject>& ja
             return OnOffEffect(std::get<std::vector<std::int64_t>>(args[0]), std::get<std::int32_t>(args[1]));
         }
     }
+    if (className == kContextCompatClass && method == "checkSelfPermission" &&
+        signature == std::string(kActivityClass) + ", java.lang.String") {
+        return _grantedPermissions.count(std::get<std::string>(args[1])) ? kPermissionGranted : kPermissionDenied;
+    }
+    if (className == kNotificationManagerCompatClass && method == "from" && signature == kActivityClass) {
+        return std::shared_ptr<JavaObject>(std::make_shared<StandInObject>(kNotificationManagerCompatClass, false));
+    }
+    if (className == kSecureSettingsClass && method == "getString" &&
+        signature == std::string(kContentResolverClass) + ", java.lang.String") {
+        if (std::get<std::string>(args[1]) != "android_id") return std::monostate{};
+        return _androidId ? *_androidId : MachineIdentifier();
+    }
     NoSuchMethod(className, method, args);
+}
+
+void DesktopAndroidBridge::SetPermissionGranted(const std::string& permission, bool granted) {
+    if (granted) _grantedPermissions.insert(permission);
+    else _grantedPermissions.erase(permission);
+}
+
+JavaValue DesktopAndroidBridge::CallOnActivity(const std::string& method, const std::string& signature,
+                                               const JavaArgs& args) {
+    if (method == "getSystemService" && signature == "java.lang.String") {
+        // Android answers null for services it does not have.
+        const std::string& service = std::get<std::string>(args[0]);
+        if (service == "vibrator") return Vibrator();
+        if (service == "phone" && _telephonyDeviceId)
+            return std::shared_ptr<JavaObject>(std::make_shared<StandInObject>(kTelephonyManagerClass, false));
+        return std::monostate{};
+    }
+    if (method == "requestPermissions" && signature == "java.lang.String[], int") {
+        for (const std::string& permission : std::get<std::vector<std::string>>(args[0]))
+            SetPermissionGranted(permission, true);
+        return std::monostate{};
+    }
+    if (method == "getContentResolver" && args.empty()) {
+        return std::shared_ptr<JavaObject>(std::make_shared<StandInObject>(kContentResolverClass, false));
+    }
+    NoSuchMethod(kActivityClass, method, args);
 }
 
 JavaValue DesktopAndroidBridge::Call(const std::shared_ptr<JavaObject>& object, const std::string& method,
@@ -242,10 +304,13 @@ JavaValue DesktopAndroidBridge::Call(const std::shared_ptr<JavaObject>& object, 
             fmt::format("java.lang.IllegalArgumentException: instance method {} called on class {}", method, className));
     }
     const std::string signature = Signature(args);
-    if (className == kActivityClass && method == "getSystemService" && signature == "java.lang.String") {
-        // Android answers null for services it does not have.
-        if (std::get<std::string>(args[0]) == "vibrator") return Vibrator();
-        return std::monostate{};
+    if (className == kActivityClass) return CallOnActivity(method, signature, args);
+    if (className == kNotificationManagerCompatClass && method == "areNotificationsEnabled" && args.empty()) {
+        return _notificationsEnabled;
+    }
+    if (className == kTelephonyManagerClass && method == "getDeviceId" && args.empty()) {
+        if (!_telephonyDeviceId || _telephonyDeviceId->empty()) return std::monostate{};
+        return *_telephonyDeviceId;
     }
     if (className == kVibratorClass) {
         if (method == "vibrate" && signature == kVibrationEffectClass) {

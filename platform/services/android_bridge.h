@@ -9,13 +9,16 @@
 //
 // The desktop has no Java: there DesktopAndroidBridge stands in. It records every call
 // (tests read the list), models the few Android objects the game reaches (the player
-// activity, its vibrator, VibrationEffect) and turns vibrations into gamepad rumble
-// through the rumble sink the window layer installs.
+// activity, its vibrator, VibrationEffect, runtime permissions, notification settings,
+// the telephony service and the secure settings' ANDROID_ID) and turns vibrations into
+// gamepad rumble through the rumble sink the window layer installs.
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -113,7 +116,18 @@ public:
     const std::deque<RecordedCall>& Calls() const { return _calls; }
     void ClearCalls() { _calls.clear(); }
 
+    // What the stand-in device answers. A desktop has nobody to ask for a permission, so
+    // requestPermissions grants what it is asked for; none is granted before that.
+    void SetPermissionGranted(const std::string& permission, bool granted);
+    void SetNotificationsEnabled(bool enabled) { _notificationsEnabled = enabled; }  // default true
+    // nullopt (the default): no telephony service, as on a desktop or a Wi-Fi-only tablet;
+    // "" a service that has no identifier to give (getDeviceId answers null).
+    void SetTelephonyDeviceId(std::optional<std::string> deviceId) { _telephonyDeviceId = std::move(deviceId); }
+    // Settings.Secure ANDROID_ID; nullopt (the default) answers the machine's identifier.
+    void SetAndroidId(std::optional<std::string> androidId) { _androidId = std::move(androidId); }
+
 private:
+    JavaValue CallOnActivity(const std::string& method, const std::string& signature, const JavaArgs& args);
     std::shared_ptr<JavaObject> Activity();
     std::shared_ptr<JavaObject> Vibrator();
     void Rumble(float strength, int durationMs) const;
@@ -122,6 +136,10 @@ private:
     std::deque<RecordedCall> _calls;
     std::shared_ptr<JavaObject> _activity;
     std::shared_ptr<JavaObject> _vibrator;
+    std::set<std::string> _grantedPermissions;
+    bool _notificationsEnabled = true;
+    std::optional<std::string> _telephonyDeviceId;
+    std::optional<std::string> _androidId;
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/services/files.h"
 
 namespace platform {
@@ -269,5 +270,7 @@ std::string Http::PercentDecode(std::string_view text) {
     }
     return out;
 }
+
+void Http::JoinFrameLoop() { Engine::Join(FrameSlot::Http, &Http::Poll); }
 
 }  // namespace platform

@@ -183,6 +183,9 @@ private:
 
 class Http {
 public:
+    // Requests are polled once per frame, after the late-frame steps, on the main thread:
+    // takes that slot (engine/engine.h); the layer's registration calls it.
+    static void JoinFrameLoop();
     // Moves every request in flight on and finishes those that are done (their handlers
     // run here). Never blocks. Call once per frame.
     static void Poll();

@@ -17,6 +17,7 @@
 #include <fmt/core.h>
 
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/services/files.h"
 
 namespace platform {
@@ -116,6 +117,8 @@ void PreferenceStore::SetInstancePath(std::string filePath) {
 void PreferenceStore::ResetInstance() { Shared().store.reset(); }
 
 PreferenceStore* PreferenceStore::OpenInstance() { return Shared().store.get(); }
+
+void PreferenceStore::JoinFrameLoop() { Engine::Join(FrameSlot::PreferenceCommit, &PreferenceStore::CommitInstance); }
 
 void PreferenceStore::CommitInstance() {
     PreferenceStore* store = Shared().store.get();

@@ -54,6 +54,10 @@ public:
     // Commits the process-wide store's changes, if it is open and has any (the end of
     // every frame). A frame without changes does no store work.
     static void CommitInstance();
+    // The store's changes of a frame reach the file at its very end, in one transaction,
+    // so a killed process loses at most the frame it was in: takes that slot
+    // (engine/engine.h); the layer's registration calls it.
+    static void JoinFrameLoop();
 
     // A key stored with another type reads as the default.
     int GetInt(std::string_view key, int defaultValue = 0) const;

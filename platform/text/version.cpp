@@ -33,6 +33,14 @@ bool Version::TryParse(std::string_view text, Version& out) {
     return true;
 }
 
+Version Version::Parse(std::string_view text) {
+    Version v;
+    if (!TryParse(text, v))
+        throw VersionFormatError("'" + std::string(text) +
+                                 "' is not a version number (major.minor[.build[.revision]])");
+    return v;
+}
+
 std::string Version::ToString() const {
     std::string out = std::to_string(major);
     out += '.';

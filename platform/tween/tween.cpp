@@ -10,7 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
 
@@ -461,8 +461,7 @@ TweenHandle StartPunch(Kind kind, Transform& transform, Vector3 punch, float dur
     return TweenHandle(IdOf(index));
 }
 
-[[maybe_unused]] const bool g_tweensJoinLoop = [] {
-    Engine::Hook(FramePhase::AfterUpdate).Add([] { Tweens::Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
+[[maybe_unused]] const bool g_tweensReset = [] {
     Engine::resetting().Add([] { Tweens::KillAll(); });
     return true;
 }();
@@ -687,6 +686,10 @@ void Tweens::Update(float scaledDeltaTime, float unscaledDeltaTime) {
     --p.depth;
     FlushReleases();
     CompactRunning();
+}
+
+void Tweens::JoinFrameLoop() {
+    Engine::Join(FrameSlot::Tweens, [] { Tweens::Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
 }
 
 int Tweens::Kill(const Object* target, bool complete) {

@@ -263,6 +263,8 @@ private:
 // The service that runs every tween.
 class Tweens {
 public:
+    // Takes its slot in the frame (engine/engine.h); the layer's registration calls it.
+    static void JoinFrameLoop();
     // Kills every tween on `target` (a transform's tweens also by its scene object).
     // Returns how many tweens or sequences were killed.
     static int Kill(const Object* target, bool complete = false);

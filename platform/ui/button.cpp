@@ -1,7 +1,5 @@
 #include "platform/ui/button.h"
 
-#include <unordered_map>
-
 #include "platform/core/log.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/canvas.h"
@@ -9,42 +7,32 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(Button);
-
-namespace {
-std::unordered_map<std::string, std::vector<UiMethods::Invoker>>& Methods() {
-    static std::unordered_map<std::string, std::vector<UiMethods::Invoker>> map;
-    return map;
-}
-}  // namespace
-
-void UiMethods::Add(const std::string& name, Invoker invoker) { Methods()[name].push_back(std::move(invoker)); }
-
-bool UiMethods::IsRegistered(const std::string& name) { return Methods().count(name) != 0; }
+bool UiMethods::IsRegistered(const std::string& name) { return TypeRegistry::FindMethods(name) != nullptr; }
 
 bool UiMethods::Invoke(Object* target, const std::string& name) {
     if (!target || !IsAlive(target)) {
         Log::Error("UI call '" + name + "': its target is missing or destroyed");
         return false;
     }
-    auto it = Methods().find(name);
-    if (it == Methods().end()) {
+    const std::vector<const MethodInfo*>* found = TypeRegistry::FindMethods(name);
+    if (!found) {
         Log::Error("UI call '" + name + "' on '" + target->name() + "': no method of that name is registered");
         return false;
     }
-    // Copied: a call may register more methods.
-    const std::vector<Invoker> invokers = it->second;
+    // Copied: a call may register more classes.
+    const std::vector<const MethodInfo*> methods = *found;
+    const MethodArgument none;
     auto tryOn = [&](Component& c) {
-        for (const Invoker& inv : invokers)
-            if (inv(c)) return true;
+        for (const MethodInfo* m : methods)
+            if (m->call(c, none)) return true;
         return false;
     };
     if (auto* c = dynamic_cast<Component*>(target)) {
         if (tryOn(*c)) return true;
     } else if (auto* o = dynamic_cast<SceneObject*>(target)) {
         const auto comps = o->components();
-        for (Component* c : comps)
-            if (IsAlive(c) && tryOn(*c)) return true;
+        for (Component* each : comps)
+            if (IsAlive(each) && tryOn(*each)) return true;
     }
     Log::Error("UI call '" + name + "': '" + target->name() + "' has no component with that method");
     return false;

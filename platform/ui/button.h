@@ -4,8 +4,9 @@
 // A data file binds a button's click (or press / release) to a method by name:
 //     "_onClick": [{"target": {"ref": "frontEnd"}, "method": "OnBtnStartPressed"}]
 // The target is an object or a component; on an object, its first component that has a
-// method of that name registered is called. Methods are registered once per class:
-//     UiMethods::Register<FrontEnd>("OnBtnStartPressed", &FrontEnd::OnBtnStartPressed);
+// method of that name is called. A class names such methods in its Describe, beside its
+// fields:
+//     static void Describe(TypeBuilder<FrontEnd>& t) { t.Method("OnBtnStartPressed", &FrontEnd::OnBtnStartPressed); }
 
 #include <functional>
 #include <string>
@@ -22,19 +23,6 @@ class Graphic;
 
 class UiMethods {
 public:
-    using Invoker = std::function<bool(Component&)>;  // false: not of the method's class
-
-    template <class T>
-    static bool Register(const std::string& name, void (T::*method)()) {
-        Add(name, [method](Component& c) {
-            auto* t = dynamic_cast<T*>(&c);
-            if (!t) return false;
-            (t->*method)();
-            return true;
-        });
-        return true;
-    }
-    static void Add(const std::string& name, Invoker invoker);
     // Calls `name` on `target` (a component, or an object's components in order). False,
     // with an error logged, when the target is gone or has no such method.
     static bool Invoke(Object* target, const std::string& name);

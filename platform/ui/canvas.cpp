@@ -12,10 +12,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(Canvas);
-EVOLVE_REGISTER_COMPONENT(CanvasScaler);
-EVOLVE_REGISTER_COMPONENT(CanvasGroup);
-
 namespace {
 std::vector<Canvas*>& Canvases() {
     static std::vector<Canvas*> list;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -11,9 +11,6 @@
 #include "platform/ui/ui_system.h"
 
 namespace platform {
-
-EVOLVE_REGISTER_COMPONENT(EventSystem);
-EVOLVE_REGISTER_COMPONENT(PointerInputModule);
 
 namespace {
 std::vector<EventSystem*>& Systems() {

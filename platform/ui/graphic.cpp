@@ -10,9 +10,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(ui::Image);
-EVOLVE_REGISTER_COMPONENT(Text);
-
 namespace {
 void PushQuad(std::vector<detail::DynamicVertex>& out, const Vector2 p[4], const Vector2 uv[4], const Color& c) {
     for (int i = 0; i < 4; ++i)

@@ -4,8 +4,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(RectTransform);
-
 namespace {
 Vector2 LerpV(Vector2 a, Vector2 b, Vector2 t) { return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y}; }
 bool Same(Vector2 a, Vector2 b) { return a.x == b.x && a.y == b.y; }

@@ -3,15 +3,13 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_geometry.h"
 
 namespace platform {
-
-EVOLVE_REGISTER_COMPONENT(ScrollRect);
 
 namespace {
 float RubberDelta(float overStretching, float viewSize) {

@@ -5,6 +5,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
 
 namespace platform {
 
@@ -45,7 +46,9 @@ void RegisterRectVector(const std::string& name) {
     }
 }
 
-[[maybe_unused]] const bool g_registered = [] {
+}  // namespace
+
+void ui::RegisterAnimatableProperties() {
     RegisterColour<ui::Image>("Image");
     RegisterColour<Text>("Text");
     for (const char* name : {"alpha", "_alpha"}) {
@@ -65,9 +68,6 @@ void RegisterRectVector(const std::string& name) {
     RegisterRectVector<&RectTransform::anchorMin, &RectTransform::anchorMin>("anchorMin");
     RegisterRectVector<&RectTransform::anchorMax, &RectTransform::anchorMax>("anchorMax");
     RegisterRectVector<&RectTransform::pivot, &RectTransform::pivot>("pivot");
-    return true;
-}();
-
-}  // namespace
+}
 
 }  // namespace platform

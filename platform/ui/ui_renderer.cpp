@@ -21,8 +21,6 @@
 
 namespace platform {
 
-EVOLVE_REGISTER_COMPONENT(RectMask2D);
-
 namespace detail {
 
 Vector2 ProjectToScreen(const Vector3& world, Camera* camera) {
@@ -264,13 +262,16 @@ void UpdateCanvases() {
 Window* g_hookedWindow = nullptr;
 std::uint32_t g_hookedGeneration = 0;
 
-[[maybe_unused]] const bool g_frameHooks = [] {
-    Engine::Hook(FramePhase::AfterLate).Add(&UpdateCanvases);
+[[maybe_unused]] const bool g_worldCanvasesDrawn = [] {
     Graphics::cameraPostRender().Add([](Camera& c) { DrawWorldCanvases(c); });
     return true;
 }();
 
 }  // namespace
+
+namespace ui {
+void JoinFrameLoop() { Engine::Join(FrameSlot::UiCanvases, &UpdateCanvases); }
+}  // namespace ui
 
 namespace detail {
 void EnsureUiHooks() {

@@ -8,6 +8,15 @@ namespace platform {
 class Camera;
 class Transform;
 
+namespace ui {
+// Canvases lay out once per frame, after the late-frame steps: takes that slot
+// (engine/engine.h); the layer's registration calls it.
+void JoinFrameLoop();
+// Clips animate colours, alpha, fill and rectangles through the classes' setters, so
+// that a change re-lays out what depends on it; the layer's registration calls it.
+void RegisterAnimatableProperties();
+}  // namespace ui
+
 namespace detail {
 // Joins the frame loop and the window's UI pass (again after a new window opens).
 void EnsureUiHooks();

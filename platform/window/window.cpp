@@ -26,7 +26,6 @@ struct Window::Impl {
 
 namespace {
 Window* g_current = nullptr;
-bool g_hooked = false;
 
 void PollEvents() {
     Window* w = g_current;
@@ -183,12 +182,12 @@ Window* Window::Open(const WindowSettings& settings) {
     window->_impl->context = ctx;
     window->_impl->headless = settings.headless;
     g_current = window;
+    detail::SetSurfaceSizeSource([](int& width, int& height) {
+        if (!g_current) return false;
+        SDL_GL_GetDrawableSize(g_current->sdlWindow(), &width, &height);
+        return true;
+    });
     gpu::ContextCreated();
-    if (!g_hooked) {
-        g_hooked = true;
-        Engine::Hook(FramePhase::Input).Add(&PollEvents);
-        Engine::Hook(FramePhase::Render).Add(&RenderWindow);
-    }
     Log::Info(std::string("Window ") + std::to_string(window->pixelWidth()) + "x" +
               std::to_string(window->pixelHeight()) + " on " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -196,6 +195,12 @@ Window* Window::Open(const WindowSettings& settings) {
 }
 
 Window* Window::Current() { return g_current; }
+
+void Window::JoinFrameLoop() {
+    // Both do nothing while no window is open.
+    Engine::Join(FrameSlot::WindowEvents, &PollEvents);
+    Engine::Join(FrameSlot::WindowRender, &RenderWindow);
+}
 
 void Window::Close() {
     Window* w = g_current;

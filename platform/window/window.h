@@ -27,12 +27,13 @@ struct WindowSettings {
 
 class Window {
 public:
-    // Opens the window and its GL context, and joins the frame loop (events in the Input
-    // phase, buffer swap at the end of the Render phase). Null, with an error logged,
-    // when no window or context can be made.
-    // A window that is not headless needs a display: SDL's offscreen and dummy drivers
-    // are refused there unless SDL_VIDEODRIVER names them.
+    // Opens the window and its GL context. Null, with an error logged, when no window or
+    // context can be made. A window that is not headless needs a display: SDL's offscreen
+    // and dummy drivers are refused there unless SDL_VIDEODRIVER names them.
     static Window* Open(const WindowSettings& settings);
+    // Takes the window's slots in the frame (the event poll in the Input phase, drawing
+    // and the buffer swap in the Render phase); the layer's registration calls it.
+    static void JoinFrameLoop();
     static Window* Current();
     static void Close();
 

@@ -14,7 +14,7 @@
 #include "game/game_controller.h"
 #include "game/player.h"
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/input/input_simulator.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"

@@ -145,7 +145,7 @@ TEST_P(GameFlowRun, ARunRampsLaunchesLandsWinsAndSavesTheNextLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Services, GameFlowRun, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "WithServices" : "WithoutServices"; });
+                         [](const auto& instance) { return instance.param ? "WithServices" : "WithoutServices"; });
 
 // Winning saves the next index; after the last level play goes back to the first.
 TEST_F(GameFlow, WinningSavesTheNextLevelAndTheLastWrapsToTheFirst) {

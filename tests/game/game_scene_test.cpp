@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "framework/savedata/save_data_facade.h"
-#include "game/autoplay/autoplay.h"
 #include "game/destructable.h"
 #include "game/end_zone.h"
 #include "game/game_controller.h"
@@ -26,7 +26,7 @@
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
 #include "platform/engine/random.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/input/input.h"
 #include "platform/input/input_simulator.h"
 #include "platform/path/track_path.h"
@@ -72,8 +72,8 @@ protected:
 
     // Listens to a player's reports.
     void Record(Autoplay& autoplay) {
-        autoplay._OnStateChange.Add([this](const Autoplay::StateChange& c) { changes.push_back(c); });
-        autoplay._OnRunFinished.Add([this](const Autoplay::RunResult& r) { results.push_back(r); });
+        autoplay.onStateChange.Add([this](const Autoplay::StateChange& c) { changes.push_back(c); });
+        autoplay.onRunFinished.Add([this](const Autoplay::RunResult& r) { results.push_back(r); });
     }
 
     static void LoadGame() { ASSERT_NE(SceneManager::LoadSceneImmediate(GameController::GAME_SCENE), nullptr); }
@@ -90,19 +90,19 @@ protected:
         return done();
     }
     static bool PlayRuns(Autoplay& autoplay, int runs, double seconds = 90) {
-        return PlayUntil(autoplay, [&] { return autoplay._pRunsFinished() >= runs; }, seconds);
+        return PlayUntil(autoplay, [&] { return autoplay.runsFinished() >= runs; }, seconds);
     }
 
     // The states reported for one level, in order.
     std::vector<EGameState> StatesOf(int level) const {
         std::vector<EGameState> out;
         for (const auto& c : changes)
-            if (c._level == level) out.push_back(c._state);
+            if (c.level == level) out.push_back(c.state);
         return out;
     }
     const Autoplay::StateChange* FirstChange(EGameState state) const {
         for (const auto& c : changes)
-            if (c._state == state) return &c;
+            if (c.state == state) return &c;
         return nullptr;
     }
 
@@ -143,35 +143,35 @@ protected:
 
 TEST_F(GameScene, GoodPlayerWinsLevelOneSavesTheNextAndReplaysOnIt) {
     LogCapture log;
-    Autoplay autoplay(Autoplay::EMode::GOOD);
+    Autoplay autoplay(Autoplay::Mode::Good);
     Record(autoplay);
     LoadGame();
 
     ASSERT_TRUE(PlayRuns(autoplay, 1));
     ASSERT_EQ(results.size(), 1u);
     const Autoplay::RunResult& run = results[0];
-    EXPECT_EQ(run._level, 1);
-    EXPECT_TRUE(run._won);
-    EXPECT_FALSE(run._gaveUp);
-    EXPECT_GT(run._runSeconds, 10.0);
-    EXPECT_LT(run._runSeconds, 60.0);
+    EXPECT_EQ(run.level, 1);
+    EXPECT_TRUE(run.won);
+    EXPECT_FALSE(run.gaveUp);
+    EXPECT_GT(run.runSeconds, 10.0);
+    EXPECT_LT(run.runSeconds, 60.0);
     EXPECT_EQ(StatesOf(1), (std::vector<EGameState>{EGameState::FRONT_END, EGameState::FOLLOW_PLAYER, EGameState::RAMP,
                                                    EGameState::LAUNCH, EGameState::GAME_WIN}));
 
     // The reward is the score of one of the end zone's blocks.
     bool isBlockScore = false;
-    for (const EndZone::Points& p : Controller()->_pEndZone()->_points) isBlockScore |= p._points == run._reward;
-    EXPECT_TRUE(isBlockScore) << "reward " << run._reward;
-    EXPECT_GT(run._reward, 0);
-    EXPECT_EQ(autoplay._pRewardsWon(), run._reward);
+    for (const EndZone::Points& p : Controller()->_pEndZone()->_points) isBlockScore |= p._points == run.reward;
+    EXPECT_TRUE(isBlockScore) << "reward " << run.reward;
+    EXPECT_GT(run.reward, 0);
+    EXPECT_EQ(autoplay.rewardsWon(), run.reward);
 
     // It steered through pickups (the vehicle evolved) and tapped the ramp at a human rate.
     const Autoplay::StateChange* ramp = FirstChange(EGameState::RAMP);
     const Autoplay::StateChange* launch = FirstChange(EGameState::LAUNCH);
     ASSERT_TRUE(ramp && launch);
-    EXPECT_GE(ramp->_vehicle, 1);
-    EXPECT_GE(launch->_taps, 3);
-    EXPECT_LE(launch->_taps, 30);
+    EXPECT_GE(ramp->vehicle, 1);
+    EXPECT_GE(launch->taps, 3);
+    EXPECT_LE(launch->taps, 30);
 
     EXPECT_EQ(SaveDataFacade::GetInt(GameController::LEVEL_SAVE_KEY, -1), 1);
 
@@ -195,17 +195,17 @@ TEST_F(GameScene, RecklessMeetsTheKillZoneThatTheGoodPlayerSteersAround) {
     SaveDataFacade::SetInt(GameController::LEVEL_SAVE_KEY, level);
 
     {
-        Autoplay reckless(Autoplay::EMode::RECKLESS);
+        Autoplay reckless(Autoplay::Mode::Reckless);
         Record(reckless);
-        reckless._pReplay(false);
+        reckless.replay(false);
         LoadGame();
         ASSERT_EQ(Controller()->_pLevel(), level + 1);
         ASSERT_TRUE(PlayRuns(reckless, 1));
         ASSERT_EQ(results.size(), 1u);
-        EXPECT_FALSE(results[0]._won);
-        EXPECT_FALSE(results[0]._gaveUp);
-        EXPECT_EQ(results[0]._reward, 0);
-        EXPECT_EQ(reckless._pLosses(), 1);
+        EXPECT_FALSE(results[0].won);
+        EXPECT_FALSE(results[0].gaveUp);
+        EXPECT_EQ(results[0].reward, 0);
+        EXPECT_EQ(reckless.losses(), 1);
         EXPECT_EQ(StatesOf(level + 1).back(), EGameState::GAME_OVER);
         EXPECT_EQ(FirstChange(EGameState::RAMP), nullptr) << "the run should end before the ramp";
         EXPECT_EQ(SaveDataFacade::GetInt(GameController::LEVEL_SAVE_KEY, -1), level);
@@ -213,21 +213,21 @@ TEST_F(GameScene, RecklessMeetsTheKillZoneThatTheGoodPlayerSteersAround) {
 
     changes.clear();
     results.clear();
-    Autoplay good(Autoplay::EMode::GOOD);
+    Autoplay good(Autoplay::Mode::Good);
     Record(good);
-    good._pReplay(false);
+    good.replay(false);
     LoadGame();
     ASSERT_TRUE(PlayRuns(good, 1));
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_TRUE(results[0]._won);
+    EXPECT_TRUE(results[0].won);
     EXPECT_EQ(FirstChange(EGameState::GAME_OVER), nullptr);
 }
 
 TEST_F(GameScene, AGoodRunCollectsMorePointsThanDrivingStraight) {
     // The points held when the ramp is reached, for one mode on level 1.
-    auto pointsAtRamp = [this](Autoplay::EMode mode) {
+    auto pointsAtRamp = [this](Autoplay::Mode mode) {
         Autoplay autoplay(mode);
-        autoplay._pReplay(false);
+        autoplay.replay(false);
         LoadGame();
         int points = -1;
         PlayUntil(
@@ -240,8 +240,8 @@ TEST_F(GameScene, AGoodRunCollectsMorePointsThanDrivingStraight) {
             60);
         return points;
     };
-    const int straight = pointsAtRamp(Autoplay::EMode::RECKLESS);
-    const int good = pointsAtRamp(Autoplay::EMode::GOOD);
+    const int straight = pointsAtRamp(Autoplay::Mode::Reckless);
+    const int good = pointsAtRamp(Autoplay::Mode::Good);
     ASSERT_GE(straight, 0);
     EXPECT_GT(good, straight + 5) << "good " << good << ", straight " << straight;
 }
@@ -249,18 +249,18 @@ TEST_F(GameScene, AGoodRunCollectsMorePointsThanDrivingStraight) {
 TEST_F(GameScene, ARunThatDoesNotEndIsGivenUpAsALossAndReplayed) {
     LogCapture log;
     Autoplay::Settings settings;
-    settings._stuckSeconds = 2;
-    Autoplay autoplay(Autoplay::EMode::GOOD, settings);
+    settings.stuckSeconds = 2;
+    Autoplay autoplay(Autoplay::Mode::Good, settings);
     Record(autoplay);
     LoadGame();
 
     ASSERT_TRUE(PlayRuns(autoplay, 1, 10));
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_TRUE(results[0]._gaveUp);
-    EXPECT_FALSE(results[0]._won);
-    EXPECT_EQ(results[0]._reward, 0);
-    EXPECT_NEAR(results[0]._runSeconds, 2.0, 0.1);
-    EXPECT_EQ(autoplay._pLosses(), 1);
+    EXPECT_TRUE(results[0].gaveUp);
+    EXPECT_FALSE(results[0].won);
+    EXPECT_EQ(results[0].reward, 0);
+    EXPECT_NEAR(results[0].runSeconds, 2.0, 0.1);
+    EXPECT_EQ(autoplay.losses(), 1);
     EXPECT_TRUE(log.Contains(LogType::Error, "[Autoplay] The run on level 1 has not ended after 2 s"));
 
     // Replayed on the same level.
@@ -273,25 +273,25 @@ TEST_F(GameScene, ARunThatDoesNotEndIsGivenUpAsALossAndReplayed) {
 TEST_F(GameScene, SettingsOutOfRangeAreReportedAndTheDefaultsPlay) {
     LogCapture log;
     Autoplay::Settings settings;
-    settings._tapsPerSecond = 0;
-    settings._maxPixelsPerFrame = -5;
-    settings._stuckSeconds = std::nanf("");
-    Autoplay autoplay(Autoplay::EMode::GOOD, settings);
-    EXPECT_TRUE(log.Contains(LogType::Error, "[Autoplay] Setting _tapsPerSecond = 0"));
-    EXPECT_TRUE(log.Contains(LogType::Error, "[Autoplay] Setting _maxPixelsPerFrame = -5"));
-    EXPECT_TRUE(log.Contains(LogType::Error, "[Autoplay] Setting _stuckSeconds = nan"));
+    settings.tapsPerSecond = 0;
+    settings.maxPixelsPerFrame = -5;
+    settings.stuckSeconds = std::nanf("");
+    Autoplay autoplay(Autoplay::Mode::Good, settings);
+    EXPECT_TRUE(log.Contains(LogType::Error, "[Autoplay] Setting tapsPerSecond = 0"));
+    EXPECT_TRUE(log.Contains(LogType::Error, "[Autoplay] Setting maxPixelsPerFrame = -5"));
+    EXPECT_TRUE(log.Contains(LogType::Error, "[Autoplay] Setting stuckSeconds = nan"));
     EXPECT_EQ(log.Count(LogType::Error), 3);
 
     Record(autoplay);
-    autoplay._pReplay(false);
+    autoplay.replay(false);
     LoadGame();
     ASSERT_TRUE(PlayRuns(autoplay, 1));
-    EXPECT_TRUE(results[0]._won);
-    EXPECT_GE(FirstChange(EGameState::LAUNCH)->_taps, 3);
+    EXPECT_TRUE(results[0].won);
+    EXPECT_GE(FirstChange(EGameState::LAUNCH)->taps, 3);
 }
 
 TEST_F(GameScene, WatchingPlaysNothingAndReportsTheRunWhenTheNextBegins) {
-    Autoplay watch(Autoplay::EMode::WATCH);
+    Autoplay watch(Autoplay::Mode::Watch);
     Record(watch);
     LoadGame();
     PlayUntil(watch, [] { return false; }, 3);
@@ -308,14 +308,14 @@ TEST_F(GameScene, WatchingPlaysNothingAndReportsTheRunWhenTheNextBegins) {
     GameController::ReloadGameScene();
     PlayUntil(watch, [&] { return !results.empty(); }, 1);
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_FALSE(results[0]._won);
-    EXPECT_NEAR(results[0]._runSeconds, 1.0, 0.1);
+    EXPECT_FALSE(results[0].won);
+    EXPECT_NEAR(results[0].runSeconds, 1.0, 0.1);
     EXPECT_EQ(StatesOf(1), (std::vector<EGameState>{EGameState::FRONT_END, EGameState::FOLLOW_PLAYER,
                                                    EGameState::GAME_OVER, EGameState::FRONT_END}));
 }
 
 TEST_F(GameScene, WhileTheGameHasNoScreensATapAtTheWindowStartsTheRunAndReplays) {
-    Autoplay watch(Autoplay::EMode::WATCH);
+    Autoplay watch(Autoplay::Mode::Watch);
     Record(watch);
     LoadGame();
     PlayUntil(watch, [] { return false; }, 1);
@@ -330,13 +330,13 @@ TEST_F(GameScene, WhileTheGameHasNoScreensATapAtTheWindowStartsTheRunAndReplays)
     PlayUntil(watch, [] { return false; }, 1);
     InputSimulator::Click({270, 300});
     ASSERT_TRUE(PlayUntil(watch, [&] { return !results.empty(); }, 0.5));
-    EXPECT_FALSE(results[0]._won);
+    EXPECT_FALSE(results[0].won);
     EXPECT_EQ(StatesOf(1).back(), EGameState::FRONT_END);
 }
 
 TEST_F(GameScene, FollowingThePathBetweenPickupsAllocatesNothing) {
     if (!AllocStats::Hooked()) GTEST_SKIP() << "the allocation counter is not linked into this program";
-    Autoplay autoplay(Autoplay::EMode::GOOD);
+    Autoplay autoplay(Autoplay::Mode::Good);
     LoadGame();
     ASSERT_TRUE(PlayUntil(autoplay, [] { return Controller()->_pState() == EGameState::FOLLOW_PLAYER; }, 5));
     PlayUntil(autoplay, [] { return false; }, 1);
@@ -371,7 +371,7 @@ TEST_F(GameScene, FollowingThePathBetweenPickupsAllocatesNothing) {
 // After the tap the view swings from the front-end camera to the follow camera while the
 // vehicle already runs: every frame of that blend keeps the vehicle well inside the picture.
 TEST_F(GameScene, TheBlendToTheFollowCameraKeepsTheRunningVehicleInView) {
-    Autoplay autoplay(Autoplay::EMode::GOOD);
+    Autoplay autoplay(Autoplay::Mode::Good);
     LoadGame();
     ASSERT_TRUE(PlayUntil(autoplay, [] { return Controller()->_pState() == EGameState::FOLLOW_PLAYER; }, 5));
     const CameraBrain* brain = CameraBrain::Get();
@@ -412,7 +412,7 @@ TEST_F(GameScene, APictureDrawnOnlyAtItsFrameIsTheOneDrawnWhenEveryFrameIs) {
         Destructable::ResetForTests();
         Random::InitState(1);
         Window::drawEveryFrame(everyFrame);
-        Autoplay autoplay(Autoplay::EMode::GOOD);
+        Autoplay autoplay(Autoplay::Mode::Good);
         LoadGame();
         // 2.2 s: the run has started, the camera is still on its way, the speed lines are out.
         PlayUntil(autoplay, [] { return false; }, 2.2);
@@ -638,8 +638,8 @@ class FinishCamera : public GameScene, public ::testing::WithParamInterface<Fini
 TEST_P(FinishCamera, KeepsTheLandedVehicleInViewUntilTheNextScreen) {
     const FinishCase c = GetParam();
     SaveDataFacade::SetInt(GameController::LEVEL_SAVE_KEY, c.level - 1);
-    Autoplay autoplay(Autoplay::EMode::GOOD);
-    autoplay._pReplay(false);
+    Autoplay autoplay(Autoplay::Mode::Good);
+    autoplay.replay(false);
     LoadGame();
     ASSERT_TRUE(PlayUntil(autoplay, [] { return Controller()->_pState() == EGameState::RAMP; }, 60));
     if (!c.tapped) {
@@ -705,7 +705,7 @@ class RampFlames : public GameSceneRun, public ::testing::WithParamInterface<Fla
 
 TEST_P(RampFlames, LightTierAfterTierAsTheRampIsTapped) {
     LoadGame();
-    Autoplay autoplay(Autoplay::EMode::GOOD);
+    Autoplay autoplay(Autoplay::Mode::Good);
     if (GetParam().evolve) {
         ASSERT_TRUE(PlayUntil(autoplay, [] { return Controller()->_pState() == EGameState::RAMP; }, 60));
         ASSERT_EQ(ThePlayer()->_pVehicleIndex(), 2);
@@ -753,4 +753,4 @@ TEST_P(RampFlames, LightTierAfterTierAsTheRampIsTapped) {
 
 INSTANTIATE_TEST_SUITE_P(Game, RampFlames,
                          ::testing::Values(FlameCase{"FirstVehicle", false}, FlameCase{"LastVehicle", true}),
-                         [](const ::testing::TestParamInfo<FlameCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FlameCase>& instance) { return std::string(instance.param.name); });

@@ -178,8 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
         HapticCase{eHapticType::SUCCESS, 25, "", {}, {kSuccess, std::int32_t{-1}}},
         HapticCase{eHapticType::FAILURE, 21, "", {}, {kFailure, std::int32_t{-1}}},
         HapticCase{eHapticType::MEDIUM_IMPACT, 25, "", {}, {std::int64_t{40}}}),
-    [](const ::testing::TestParamInfo<HapticCase>& info) {
-        return platform::EnumName(info.param.type) + "_Api" + std::to_string(info.param.sdk);
+    [](const ::testing::TestParamInfo<HapticCase>& instance) {
+        return platform::EnumName(instance.param.type) + "_Api" + std::to_string(instance.param.sdk);
     });
 
 TEST_F(HapticManagerTest, SwitchedOffInTheStoreSilencesEverything) {

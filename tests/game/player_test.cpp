@@ -8,7 +8,7 @@
 
 #include "game/game_test_support.h"
 #include "platform/audio/audio_components.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/render/shader.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/routine.h"
+#include "platform/time/routine.h"
 #include "platform/physics/physics_world.h"
 #include "platform/scene/scene.h"
 #include "platform/services/files.h"
@@ -75,8 +75,10 @@ Snapshot Take() {
           static_cast<long long>(QuarroEngine::SaveData::SaveDataFacade::_pOnPreSave().Count()));
     s.Add("active scene listeners", static_cast<long long>(platform::SceneManager::activeSceneChanged().Count()));
     s.Add("scene loaded listeners", static_cast<long long>(platform::SceneManager::sceneLoaded().Count()));
-    for (int p = 0; p < static_cast<int>(FramePhase::Count); ++p)
-        s.Add("frame hook " + std::to_string(p), static_cast<long long>(Engine::Hook(FramePhase(p)).Count()));
+    for (int i = 0; i < static_cast<int>(platform::FrameSlot::Count); ++i) {
+        const auto slot = static_cast<platform::FrameSlot>(i);
+        s.Add(std::string("frame slot ") + platform::FrameSlotName(slot), platform::Engine::Joined(slot) ? 1 : 0);
+    }
     return s;
 }
 

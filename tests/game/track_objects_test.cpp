@@ -25,7 +25,7 @@
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
 #include "platform/deform/mesh_fracture.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/path/track_path.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/mesh_collider.h"
@@ -310,7 +310,7 @@ TEST_P(KillZoneTest, EndsTheRunEvenAfterTheWinAndOnlyOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, KillZoneTest, ::testing::Values("KillZone", "Hazard"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& instance) { return std::string(instance.param); });
 
 TEST_F(TrackObjectsTest, KillZoneWithoutControllerStillActsOnceAndIgnoresUntagged) {
     SceneObject* zone = Place("KillZone", Vector3(0, 0, 30));
@@ -377,10 +377,10 @@ TEST_P(PointsBlockRewardTest, TheLastBlockTouchedIsTheReward) {
 INSTANTIATE_TEST_SUITE_P(Stops, PointsBlockRewardTest,
                          ::testing::Values(BlockCase{-30, 10}, BlockCase{100, 20}, BlockCase{140, 20},
                                            BlockCase{230, 50}),
-                         [](const ::testing::TestParamInfo<BlockCase>& info) {
-                             const int z = static_cast<int>(info.param.stopZ);
+                         [](const ::testing::TestParamInfo<BlockCase>& instance) {
+                             const int z = static_cast<int>(instance.param.stopZ);
                              return (z < 0 ? "StopAtMinus" + std::to_string(-z) : "StopAt" + std::to_string(z)) +
-                                    "_Scores" + std::to_string(info.param.expected);
+                                    "_Scores" + std::to_string(instance.param.expected);
                          });
 
 TEST_F(TrackObjectsTest, PointsBlockShowsItsScoreAndItsOwnColour) {

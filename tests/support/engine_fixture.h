@@ -13,7 +13,7 @@
 #include "platform/data/assets.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/random.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/services/files.h"

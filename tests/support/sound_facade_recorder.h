@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "framework/audio/sound_facade.h"
-#include "platform/data/reflect.h"
+#include "platform/scene/reflect.h"
 #include "platform/scene/scene_object.h"
 
 namespace testsupport {

@@ -805,7 +805,10 @@ def build_level(index, recipe):
 
     level = {"name": "Level %d" % n, "id": lid, "active": False,
              "components": [{"type": "Level", "_evolutionType": recipe["type"], "_trackPath": {"ref": lid + "_track"}},
-                            lighting(p)],
+                            lighting(p),
+                            # Low-fidelity devices draw the level with the unlit stand-ins of
+                            # resources/LowFidelityMaterialLookUp.json.
+                            {"type": "LowFidelityMaterialSwap", "_affectChildren": True}],
              "children": children}
     info = {"n": n, "type": recipe["type"], "length": path.length, "end": end, "lip": lip, "plateau": plateau_y,
             "counts": layout.counts}
@@ -826,6 +829,38 @@ def level_materials(n, p):
         "L%d_DecorA" % n: material("DecorA", c("decorA")),
         "L%d_DecorB" % n: material("DecorB", c("decorB")),
     }
+
+
+# The level materials that low-fidelity devices draw unlit; DecorB shares DecorA's stand-in and
+# Landing (the same colour) Support's, so that more of the level goes out in one instanced run.
+LOFI_MATERIALS = ["Road", "Edge", "Dash", "Ground", "Ramp", "Support", "DecorA"]
+LOFI_SHARED = {"DecorB": "DecorA", "Landing": "Support"}
+SUN_ON_UP_FACES = 0.78  # the sun's light on a face turned up: intensity x sin(elevation)
+
+
+def lofi_materials(n, p):
+    """Unlit copies of a level's materials, brightened as the sun and ambient light lift an up-turned
+    face, so that the cheap look keeps the level's colours."""
+    out = {}
+    for name, m in level_materials(n, p).items():
+        kind = name.split("_", 1)[1]
+        if kind not in LOFI_MATERIALS:
+            continue
+        rgb = [int(m["_color"][i:i + 2], 16) / 255.0 for i in (1, 3, 5)]
+        lit = [min(1.0, c * (a + SUN_ON_UP_FACES)) for c, a in zip(rgb, p["ambient"])]
+        out[name + "_LoFi"] = material(kind + "LoFi", "#%02X%02X%02X" % tuple(int(round(c * 255)) for c in lit),
+                                       shader="Unlit")
+    return out
+
+
+def lofi_look_up(count):
+    rows = []
+    for n in range(1, count + 1):
+        for kind in LOFI_MATERIALS + sorted(LOFI_SHARED):
+            lofi = LOFI_SHARED.get(kind, kind)
+            rows.append({"_normalMaterial": mat_ref(n, kind),
+                         "_loFiMaterial": {"asset": "materials/levels/L%d_%s_LoFi.json" % (n, lofi)}})
+    return {"type": "LowFidelityMaterialLookUp", "_rows": rows}
 
 
 def particle(name, oid, colour, count, speed, size, life, gravity=0.0, radius=2.0, pos=(0, 3, 0)):
@@ -900,6 +935,9 @@ def build():
         infos.append(info)
         for name, m in level_materials(i + 1, recipe["palette"]).items():
             files["materials/levels/%s.json" % name] = m
+        for name, m in lofi_materials(i + 1, recipe["palette"]).items():
+            files["materials/levels/%s.json" % name] = m
+    files["resources/LowFidelityMaterialLookUp.json"] = lofi_look_up(len(LEVELS))
     objects = [
         {"name": "Lighting", "components": [lighting(LEVELS[0]["palette"])]},
         {"name": "Sun", "rotation": [48, -35, 0], "components": [{"type": "Light", "_color": [1, 0.97, 0.9, 1],

@@ -88,6 +88,11 @@ def sound_facade():
 
 def main_scene():
     jobs = [
+        # First: everything after it, the game scene too, sees the device's fidelity.
+        {"name": "FidelityFacade", "components": [
+            {"type": "FidelityFacade", "id": "Fidelity", "_lowFidelityQuality": "Low",
+             "_targetFrameRate": 60},
+            {"type": "InitialisationProxy", "_targetScript": {"ref": "Fidelity"}}]},
         {"name": "SessionFacade", "components": [{"type": "SessionFacade"}]},
         {"name": "FirstLaunchChecker", "components": [
             {"type": "FirstLaunchChecker", "id": "FirstLaunch"},
@@ -104,6 +109,8 @@ def main_scene():
          "_initDepends": [{"ref": job["id"]} for job in jobs]}]})
     return {"objects": [
         {"name": "RunFromMain", "components": [{"type": "RunFromMain"}]},
+        # A one-finger game is played without touching the screen for long stretches.
+        {"name": "ScreenSleep", "components": [{"type": "SetScreenSleepTimeout", "_sleepTimeout": "NEVER_SLEEP"}]},
         {"name": "InitialisationFacade",
          "components": [{"type": "InitialisationFacade"}],
          "children": jobs},
@@ -126,6 +133,8 @@ def build():
         if s not in scenes:
             scenes.append(s)
     project["scenes"] = scenes
+    # The fidelity facade switches weak phones to "Low".
+    project["quality"] = {"names": ["Low", "Medium", "High"], "default": 2}
     files["project.json"] = project
     return files
 

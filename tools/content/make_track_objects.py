@@ -19,11 +19,14 @@ side object, at its own centre); +z runs along the track, +x to the right. Level
 them (tools/content/make_levels.py) and may override a component's fields, so the root
 carries the component levels tune (SpeedGate, Pickup, ...).
 
-Run from anywhere: python3 tools/content/make_track_objects.py
+Run from anywhere: python3 tools/content/make_track_objects.py [--check]
+(--check writes nothing and fails when the files on disk are out of date.)
 """
 
 import json
 import os
+import shutil
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -335,7 +338,7 @@ def confetti():
                 "_shape": {"_enabled": True, "_shape": "Cone", "_angle": 38, "_radius": 3},
                 "_sizeOverLifetime": {"_enabled": True, "_start": 1, "_end": 0.4},
                 "_colorOverLifetime": {"_enabled": True, "_start": colour, "_end": [c[0], c[1], c[2], 0.0]},
-            }],
+            }] + ([] if i % 2 == 0 else [{"type": "DeactivateOnLowFidelity"}]),  # a lighter burst on weak phones
         })
     return template({"name": "Confetti", "children": bursts})
 
@@ -375,11 +378,37 @@ TEMPLATES_OUT = {
 }
 
 
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+PENDING = {}
+
+
+def write(path, doc):
+    PENDING[path] = json.dumps(doc, indent=1) + "\n"
+
+
+def check_or_write(owned_folders, summary):
+    """Writes the pending files, or with --check only compares them with the disk (and
+    reports files of the owned folders that would no longer be written)."""
+    if "--check" in sys.argv[1:]:
+        stale = sorted(os.path.relpath(p, ROOT) for p, text in PENDING.items()
+                       if not os.path.exists(p) or open(p).read() != text)
+        for folder in owned_folders:
+            for base, _, names in os.walk(folder):
+                stale += sorted(os.path.relpath(os.path.join(base, n), ROOT) for n in names
+                                if os.path.join(base, n) not in PENDING)
+        if stale:
+            print("out of date: " + ", ".join(stale))
+            return 1
+        print("checked %d files" % len(PENDING))
+        return 0
+    for folder in owned_folders:
+        if os.path.isdir(folder):
+            shutil.rmtree(folder)
+    for path, text in PENDING.items():
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+    print(summary)
+    return 0
 
 
 def main():
@@ -390,8 +419,8 @@ def main():
         write(os.path.join(MATERIALS, name + ".json"), m)
     for name, make in TEMPLATES_OUT.items():
         write(os.path.join(TEMPLATES, name + ".json"), make())
-    print("wrote %d templates and %d materials" % (len(TEMPLATES_OUT), len(MATERIAL_DEFS)))
+    return check_or_write((), "wrote %d templates and %d materials" % (len(TEMPLATES_OUT), len(MATERIAL_DEFS)))
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

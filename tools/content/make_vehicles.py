@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the 24 vehicle templates, their materials and the running man's animation.
 
-Usage: python3 tools/content/make_vehicles.py   (from anywhere; deterministic, rewrites every file)
+Usage: python3 tools/content/make_vehicles.py [--check]   (from anywhere; deterministic, rewrites every
+file; --check writes nothing and fails when the files on disk are out of date)
 
     assets/templates/vehicles/<TYPE>_<i>.json   TYPE in MAN, UTE, TRUCK, CAR, FORKLIFT, COP_CAR,
                                                 DIRT_BIKE, PLANE; i = 0 (smallest) .. 2 (biggest)
@@ -18,6 +19,7 @@ deformers. Materials use the "Vehicle" shader so that the swap dissolves the who
 import json
 import os
 import shutil
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -141,6 +143,10 @@ PFX_TIERS = [
 ]
 
 
+# Tiers that weak phones leave out: the flames still grow, with fewer particles.
+LOFI_OFF_TIERS = ("RampFlameSparks",)
+
+
 def ramp_pfxs(b, back_z, y, spread):
     """The four ramp effects behind the vehicle, emitting backwards (their cone runs along
     their own +z, turned to face -z). Switched off in the template: the Vehicle lights them."""
@@ -152,7 +158,7 @@ def ramp_pfxs(b, back_z, y, spread):
             "name": t["name"], "id": pid, "active": False,
             "position": r3((0, y, back_z)), "rotation": [0, 180, 0],
             "components": [{
-                "type": "ParticleSystem",
+                "type": "ParticleSystem", "id": pid + "_ps",
                 "_main": {"_looping": True, "_startLifetime": t["life"], "_startSpeed": t["speed"] * b.k,
                           "_startSize": round(t["size"] * b.k, 3), "_startColor": t["color"],
                           "_simulationSpace": "World", "_maxParticles": int(t["rate"] * t["life"] * 1.5) + 8},
@@ -160,7 +166,8 @@ def ramp_pfxs(b, back_z, y, spread):
                 "_shape": {"_shape": "Cone", "_angle": t["angle"], "_radius": round(spread * (0.5 + 0.2 * i), 3)},
                 "_sizeOverLifetime": {"_enabled": True, "_start": 1.0, "_end": 0.2},
                 "_colorOverLifetime": {"_enabled": True, "_start": t["color"], "_end": t["end"]},
-            }],
+            }] + ([{"type": "DeactivateOnLowFidelity", "_components": [{"ref": pid + "_ps"}]}]
+                  if t["name"] in LOFI_OFF_TIERS else []),
         })
     return out, refs
 
@@ -172,6 +179,8 @@ def trail(b, name, pos, width, color):
             {"type": "TrailRenderer", "_time": 0.5, "_startWidth": round(width, 3), "_endWidth": 0,
              "_startColor": color, "_endColor": [color[0], color[1], color[2], 0], "_minVertexDistance": 0.5},
             {"type": "TrailRenderControl"},
+            # No trails on weak phones.
+            {"type": "DeactivateOnLowFidelity"},
         ],
     }
 
@@ -577,17 +586,40 @@ def man_animation():
     return {"ManRun.json": run, "ManIdle.json": idle, "Man.json": controller}
 
 
+PENDING = {}
+
+
 def write(path, doc):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+    PENDING[path] = json.dumps(doc, indent=1) + "\n"
+
+
+def check_or_write(owned_folders, summary):
+    """Writes the pending files, or with --check only compares them with the disk (and
+    reports files of the owned folders that would no longer be written)."""
+    if "--check" in sys.argv[1:]:
+        stale = sorted(os.path.relpath(p, ROOT) for p, text in PENDING.items()
+                       if not os.path.exists(p) or open(p).read() != text)
+        for folder in owned_folders:
+            for base, _, names in os.walk(folder):
+                stale += sorted(os.path.relpath(os.path.join(base, n), ROOT) for n in names
+                                if os.path.join(base, n) not in PENDING)
+        if stale:
+            print("out of date: " + ", ".join(stale))
+            return 1
+        print("checked %d files" % len(PENDING))
+        return 0
+    for folder in owned_folders:
+        if os.path.isdir(folder):
+            shutil.rmtree(folder)
+    for path, text in PENDING.items():
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+    print(summary)
+    return 0
 
 
 def main():
-    for folder in (TEMPLATES, MATERIALS):
-        if os.path.isdir(folder):
-            shutil.rmtree(folder)
     for vtype in TYPES:
         bodies, extra = PALETTES[vtype]
         for tier in range(3):
@@ -607,8 +639,9 @@ def main():
                       material("Vehicle", color, emission, slice_height))
     for name, doc in man_animation().items():
         write(os.path.join(ANIMATIONS, name), doc)
-    print("wrote %d vehicle templates to %s" % (len(TYPES) * 3, os.path.relpath(TEMPLATES, ROOT)))
+    return check_or_write((TEMPLATES, MATERIALS),
+                          "wrote %d vehicle templates to %s" % (len(TYPES) * 3, os.path.relpath(TEMPLATES, ROOT)))
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

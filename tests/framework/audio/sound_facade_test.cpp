@@ -13,7 +13,7 @@
 #include "platform/audio/audio_device.h"
 #include "platform/audio/wav_writer.h"
 #include "platform/core/log.h"
-#include "platform/data/reflect.h"
+#include "platform/scene/reflect.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/transform.h"
 #include "platform/services/preference_store.h"
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VolumeCase{"MusicHalf", eVolumeChannels::MUSIC_MASTER, 0.5f, 0.5f, -6.0206f},
                       VolumeCase{"SfxNegative", eVolumeChannels::SFX_MASTER, -3, 0.0001f, -80},
                       VolumeCase{"GameTenth", eVolumeChannels::SFX_GAME, 0.1f, 0.1f, -20}),
-    [](const ::testing::TestParamInfo<VolumeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<VolumeCase>& instance) { return std::string(instance.param.name); });
 
 TEST_F(SoundFacadeTest, VolumeCallsWithoutAFacadeOrMixerDoNothing) {
     SoundFacade::SetVolumeLevel(eVolumeChannels::MASTER, 0.5f);

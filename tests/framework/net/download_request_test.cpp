@@ -17,9 +17,9 @@
 #include "framework/net/update_forwarder.h"
 #include "platform/app/device_clock.h"
 #include "platform/core/log.h"
-#include "platform/data/content_bundle.h"
 #include "platform/render/texture.h"
 #include "platform/scene/scene.h"
+#include "platform/services/content_bundle.h"
 #include "platform/services/files.h"
 #include "platform/services/http.h"
 #include "support/engine_fixture.h"
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FreshnessCase{"MaxAgeThenNoCache", "max-age=60, no-cache", 1, false},
                       FreshnessCase{"MaxAgeZero", "max-age=0", 0, false},
                       FreshnessCase{"NoStore", "no-store", 0, false}),
-    [](const ::testing::TestParamInfo<FreshnessCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FreshnessCase>& instance) { return std::string(instance.param.name); });
 
 TEST_F(DownloadRequestTest, ACopyWithoutStoredCacheControlIsUsedAsItIs) {
     // Stored headers without Cache-Control, and an empty header file: both mean "use it".
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Responses, DownloadFailure,
                                            FailureCase{"ServerError", "/fail500", true},
                                            FailureCase{"BodyCutShort", "/short", true},
                                            FailureCase{"Refused", "", false}),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FailureCase>& instance) { return std::string(instance.param.name); });
 
 TEST_F(DownloadRequestTest, RedirectsAreFollowed) {
     DownloadRequest_RemoteOnly request(server.Url("/redirect"));
@@ -297,8 +297,8 @@ TEST_F(DownloadRequestTest, ImagesBecomeTexturesAndEightByEightCanCountAsFailed)
         std::vector<unsigned char> pixels(static_cast<std::size_t>(size * size * 4), 200);
         std::string out;
         stbi_write_png_to_func(
-            [](void* context, void* data, int length) {
-                static_cast<std::string*>(context)->append(static_cast<char*>(data), static_cast<std::size_t>(length));
+            [](void* context, void* bytes, int length) {
+                static_cast<std::string*>(context)->append(static_cast<char*>(bytes), static_cast<std::size_t>(length));
             },
             &out, size, size, 4, pixels.data(), size * 4);
         return out;

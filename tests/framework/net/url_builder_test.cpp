@@ -37,11 +37,11 @@ INSTANTIATE_TEST_SUITE_P(Urls, UrlBuilderSetUrl,
                                            SetUrlCase{"https://", UrlBuilder::EPart::AUTH},
                                            SetUrlCase{"https://h/a", UrlBuilder::EPart::PATH},
                                            SetUrlCase{"https://h/a?k=v", UrlBuilder::EPart::QUERY}),
-                         [](const ::testing::TestParamInfo<SetUrlCase>& info) {
-                             std::string name = info.param.url;
+                         [](const ::testing::TestParamInfo<SetUrlCase>& instance) {
+                             std::string name = instance.param.url;
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return "url_" + name + "_" + std::to_string(info.index);
+                             return "url_" + name + "_" + std::to_string(instance.index);
                          });
 
 TEST(UrlBuilder, CallsOutOfOrderThrowAndLeaveTheTextAlone) {

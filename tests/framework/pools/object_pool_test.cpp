@@ -126,7 +126,7 @@ TEST(ObjectPoolTest, MissingFunctionsGiveEmptyObjects) {
 }
 
 struct Line : IObjectPoolFFItem<Line*> {
-    explicit Line(int id) : id(id) {}
+    explicit Line(int lineId) : id(lineId) {}
     int id;
     LinkedListNode<Line*> node;
     LinkedListNode<Line*>& _pObjectPoolListNode() override { return node; }

@@ -40,7 +40,7 @@ public:
 private:
     void Record(const char* step) { g_calls.push_back(std::to_string(_tag) + ":" + step); }
 };
-EVOLVE_REGISTER_COMPONENT(PoolProbe);
+[[maybe_unused]] const bool kPoolProbeRegistered = platform::RegisterComponent<PoolProbe>();
 
 class PrefabPoolTest : public testsupport::EngineTest {
 protected:
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GrowthCase{"GrowByOneEmpty", EInstantiateFailedPolicy::GROW_BY_ONE, 0, 1, 0, 0},
                       GrowthCase{"GrowDoubleEmpty", EInstantiateFailedPolicy::GROW_DOUBLE, 0, 1, 0, 0},
                       GrowthCase{"GrowDouble", EInstantiateFailedPolicy::GROW_DOUBLE, 4, 9, 16, 9}),
-    [](const ::testing::TestParamInfo<GrowthCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<GrowthCase>& instance) { return std::string(instance.param.name); });
 
 TEST_F(PrefabPoolTest, DoublingCopiesTheInitialClonesInTurnNeverTheGrownOnes) {
     PrefabPool* pool = MakePool({{a, 2}, {b, 2}}, EInstantiateFailedPolicy::GROW_DOUBLE);

@@ -364,7 +364,7 @@ class WrappedNames : public SerializableWrapper<std::vector<std::string>> {
 public:
     static void Describe(platform::TypeBuilder<WrappedNames>& t) { t.Base<SerializableWrapper<std::vector<std::string>>>(); }
 };
-EVOLVE_REGISTER_DATA_ASSET(WrappedNames);
+[[maybe_unused]] const bool kWrappedNamesRegistered = platform::RegisterDataAsset<WrappedNames>();
 
 class SerializableWrapperTest : public testsupport::EngineTest {};
 

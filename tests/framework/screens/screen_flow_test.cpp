@@ -11,9 +11,9 @@
 using namespace platform;
 using namespace screentest;
 
-EVOLVE_REGISTER_COMPONENT(ScreenAlpha);
-EVOLVE_REGISTER_COMPONENT(ScreenBeta);
-EVOLVE_REGISTER_COMPONENT(TimedTweener);
+[[maybe_unused]] const bool kScreenAlphaRegistered = platform::RegisterComponent<ScreenAlpha>();
+[[maybe_unused]] const bool kScreenBetaRegistered = platform::RegisterComponent<ScreenBeta>();
+[[maybe_unused]] const bool kTimedTweenerRegistered = platform::RegisterComponent<TimedTweener>();
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "framework/screens/screen_tweener.h"
 #include "framework/startup/facades.h"
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/scene/scene.h"
 #include "support/engine_fixture.h"
 

@@ -166,8 +166,8 @@ TEST_P(BackgroundTest, ALongBackgroundEndsTheSessionAndAShortOneResumesIt) {
 INSTANTIATE_TEST_SUITE_P(Spans, BackgroundTest,
                          ::testing::Values(BackgroundCase{300, false}, BackgroundCase{600, false},
                                            BackgroundCase{601, true}, BackgroundCase{660, true}),
-                         [](const ::testing::TestParamInfo<BackgroundCase>& info) {
-                             return std::to_string(static_cast<int>(info.param.closedSecs)) + "s";
+                         [](const ::testing::TestParamInfo<BackgroundCase>& instance) {
+                             return std::to_string(static_cast<int>(instance.param.closedSecs)) + "s";
                          });
 
 // ---- the alternation of open and close ---------------------------------------------------------

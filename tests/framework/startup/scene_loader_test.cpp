@@ -17,7 +17,7 @@
 #include "framework/util/file_helper.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
-#include "platform/engine/time.h"
+#include "platform/time/time.h"
 #include "platform/scene/scene.h"
 #include "platform/services/files.h"
 #include "support/engine_fixture.h"
@@ -43,7 +43,7 @@ public:
         t.Base<InitialisationObject>().Field("_frames", &SlowSceneJob::_frames);
     }
 };
-EVOLVE_REGISTER_COMPONENT(SlowSceneJob);
+[[maybe_unused]] const bool kSlowSceneJobRegistered = platform::RegisterComponent<SlowSceneJob>();
 
 // Holds a template, as any authored reference to an asset does.
 class TemplateHolder : public Component {
@@ -51,7 +51,7 @@ public:
     Ref<SceneObject> _template;
     static void Describe(TypeBuilder<TemplateHolder>& t) { t.Field("_template", &TemplateHolder::_template); }
 };
-EVOLVE_REGISTER_COMPONENT(TemplateHolder);
+[[maybe_unused]] const bool kTemplateHolderRegistered = platform::RegisterComponent<TemplateHolder>();
 
 // What a completion was called with, and in which frame.
 struct Completion {
@@ -370,6 +370,6 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"Https", "https://example.com/bundle", "https://example.com/bundle"},
                       UrlCase{"ClimbingOut", "../../etc/passwd", ""},
                       UrlCase{"EscapedClimb", "%2e%2e/secret", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace

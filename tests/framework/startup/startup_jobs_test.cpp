@@ -284,7 +284,7 @@ public:
         t.Base<InitialisationObject>().Field("_frames", &StepJob::_frames).Field("_refuse", &StepJob::_refuse);
     }
 };
-EVOLVE_REGISTER_COMPONENT(StepJob);
+[[maybe_unused]] const bool kStepJobRegistered = platform::RegisterComponent<StepJob>();
 
 // No Describe of its own: the base's fields are still authored.
 class InstantJob : public InitialisationObject {
@@ -294,7 +294,7 @@ public:
         _currentState = InitialisationState::FINISHED;
     }
 };
-EVOLVE_REGISTER_COMPONENT(InstantJob);
+[[maybe_unused]] const bool kInstantJobRegistered = platform::RegisterComponent<InstantJob>();
 
 // A service that takes part through the proxy.
 class ProxiedService : public Component, public InitialisationProxy::ITarget {
@@ -314,10 +314,10 @@ public:
     }
     static void Describe(TypeBuilder<ProxiedService>& t) { t.Field("_frames", &ProxiedService::_frames); }
 };
-EVOLVE_REGISTER_COMPONENT(ProxiedService);
+[[maybe_unused]] const bool kProxiedServiceRegistered = platform::RegisterComponent<ProxiedService>();
 
 class NotATarget : public Component {};
-EVOLVE_REGISTER_COMPONENT(NotATarget);
+[[maybe_unused]] const bool kNotATargetRegistered = platform::RegisterComponent<NotATarget>();
 
 class FacadeTest : public testsupport::EngineTest {
 protected:

@@ -33,7 +33,7 @@ public:
         t.Field("_value", &Service::_value);
     }
 };
-EVOLVE_REGISTER_COMPONENT(Service);
+[[maybe_unused]] const bool kServiceRegistered = platform::RegisterComponent<Service>();
 
 // Keeps newcomers, taking their value.
 class Adopter : public QuarroMonoSingleton<Adopter> {
@@ -48,7 +48,7 @@ public:
         t.Field("_value", &Adopter::_value);
     }
 };
-EVOLVE_REGISTER_COMPONENT(Adopter);
+[[maybe_unused]] const bool kAdopterRegistered = platform::RegisterComponent<Adopter>();
 
 class FromTemplate : public QuarroMonoSingleton<FromTemplate> {
 public:
@@ -58,14 +58,14 @@ public:
         t.Field("_value", &FromTemplate::_value);
     }
 };
-EVOLVE_REGISTER_COMPONENT(FromTemplate);
+[[maybe_unused]] const bool kFromTemplateRegistered = platform::RegisterComponent<FromTemplate>();
 
 // No Describe of its own: the singleton settings are still authored fields.
 class Manual : public QuarroMonoSingleton<Manual> {
 public:
     void InitialiseNow() { Initialise(); }
 };
-EVOLVE_REGISTER_COMPONENT(Manual);
+[[maybe_unused]] const bool kManualRegistered = platform::RegisterComponent<Manual>();
 
 class Tunables : public QuarroScriptableSingleton<Tunables> {
 public:
@@ -74,14 +74,14 @@ public:
     void Initialise() override { ++initialised; }
     static void Describe(TypeBuilder<Tunables>& t) { t.Field("_speed", &Tunables::_speed); }
 };
-EVOLVE_REGISTER_DATA_ASSET(Tunables);
+[[maybe_unused]] const bool kTunablesRegistered = platform::RegisterDataAsset<Tunables>();
 
 class Listed : public QuarroScriptableSingleton<Listed> {
 public:
     int _n = 0;
     static void Describe(TypeBuilder<Listed>& t) { t.Field("_n", &Listed::_n); }
 };
-EVOLVE_REGISTER_DATA_ASSET(Listed);
+[[maybe_unused]] const bool kListedRegistered = platform::RegisterDataAsset<Listed>();
 
 class Singletons : public testsupport::EngineTest {
 protected:

@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "The Date header 'Fri, 01 Jan 2024 10:00:00 GMT' is not of the form"},
                       BadAnswer{"Epoch", 200, "Thu, 01 Jan 1970 00:00:00 GMT",
                                 "The Date header 'Thu, 01 Jan 1970 00:00:00 GMT' is not a plausible time"}),
-    [](const ::testing::TestParamInfo<BadAnswer>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadAnswer>& instance) { return std::string(instance.param.name); });
 
 TEST_F(InternetTimeTest, NobodyListeningAndNoAnswerInTimeAreNetworkErrors) {
     LogCapture log;

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "framework/util/camera_blend.h"
-#include "framework/util/camera_state.h"
+#include "framework/camera/camera_blend.h"
+#include "framework/camera/camera_state.h"
 #include "framework/util/camera_utils.h"
 #include "platform/core/log.h"
 #include "platform/render/camera.h"

@@ -18,9 +18,9 @@ class Done : public Component {
 public:
     std::vector<std::string> labels;
     void Label(const std::string& s) { labels.push_back(s); }
+    static void Describe(TypeBuilder<Done>& t) { t.Method("ClipDone", &Done::Label); }
 };
-EVOLVE_REGISTER_COMPONENT(Done);
-[[maybe_unused]] const bool kDoneMethod = AnimationEvents::RegisterMethod<Done>("ClipDone", &Done::Label);
+[[maybe_unused]] const bool kDoneRegistered = platform::RegisterComponent<Done>();
 
 // A UI-like class whose colour must go through its setter (it counts the calls).
 class FaderBase : public Component {
@@ -33,7 +33,7 @@ public:
     }
 };
 class Fader : public FaderBase {};
-EVOLVE_REGISTER_COMPONENT(Fader);
+[[maybe_unused]] const bool kFaderRegistered = platform::RegisterComponent<Fader>();
 [[maybe_unused]] const bool kFaderBinding = [] {
     AnimationBindings::Register<FaderBase>("FaderBase", "alpha", [](FaderBase& f) -> FloatSetter {
         return [&f](float v) { f.SetAlpha(v); };
@@ -54,7 +54,7 @@ public:
         t.Field("_lit", &Glow::_lit).Field("_name", &Glow::_name);
     }
 };
-EVOLVE_REGISTER_COMPONENT(Glow);
+[[maybe_unused]] const bool kGlowRegistered = platform::RegisterComponent<Glow>();
 
 class AnimationTest : public testsupport::EngineTest {};
 

@@ -26,13 +26,14 @@ public:
     void Begin() { ++begins; }
     void Tick(int value) { ticks.push_back(value); }
     void Label(const std::string& s) { lastLabel = s; }
+    static void Describe(TypeBuilder<TweenReceiver>& t) {
+        t.Method("ANIM_EVENT_EndTweenIn", &TweenReceiver::ANIM_EVENT_EndTweenIn)
+            .Method("Begin", &TweenReceiver::Begin)
+            .Method("Tick", &TweenReceiver::Tick)
+            .Method("Label", &TweenReceiver::Label);
+    }
 };
-EVOLVE_REGISTER_COMPONENT(TweenReceiver);
-[[maybe_unused]] const bool kMethods =
-    AnimationEvents::RegisterMethod<TweenReceiver>("ANIM_EVENT_EndTweenIn", &TweenReceiver::ANIM_EVENT_EndTweenIn) &&
-    AnimationEvents::RegisterMethod<TweenReceiver>("Begin", &TweenReceiver::Begin) &&
-    AnimationEvents::RegisterMethod<TweenReceiver>("Tick", &TweenReceiver::Tick) &&
-    AnimationEvents::RegisterMethod<TweenReceiver>("Label", &TweenReceiver::Label);
+[[maybe_unused]] const bool kTweenReceiverRegistered = platform::RegisterComponent<TweenReceiver>();
 
 struct ProbeLog {
     std::vector<std::string> calls;
@@ -54,7 +55,7 @@ public:
     }
     static void Describe(TypeBuilder<StateProbe>& t) { t.Field("_label", &StateProbe::_label); }
 };
-EVOLVE_REGISTER_STATE_BEHAVIOUR(StateProbe);
+[[maybe_unused]] const bool kStateProbeRegistered = RegisterStateBehaviour<StateProbe>();
 
 class AnimatorTest : public testsupport::EngineTest {
 protected:

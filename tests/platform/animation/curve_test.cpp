@@ -19,7 +19,7 @@ public:
     std::vector<AnimationCurve> more;
     static void Describe(TypeBuilder<CurveHolder>& t) { t.Field("curve", &CurveHolder::curve).Field("more", &CurveHolder::more); }
 };
-EVOLVE_REGISTER_DATA_ASSET(CurveHolder);
+[[maybe_unused]] const bool kCurveHolderRegistered = platform::RegisterDataAsset<CurveHolder>();
 
 TEST(AnimationCurve, EmptyAndSingleKey) {
     AnimationCurve empty;

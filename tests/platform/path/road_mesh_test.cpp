@@ -27,7 +27,7 @@ public:
     }
     static void Describe(TypeBuilder<MeshReader>&) {}
 };
-EVOLVE_REGISTER_COMPONENT(MeshReader);
+[[maybe_unused]] const bool kMeshReaderRegistered = platform::RegisterComponent<MeshReader>();
 
 class RoadMeshes : public testsupport::EngineTest {
 protected:

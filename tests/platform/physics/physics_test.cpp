@@ -170,7 +170,7 @@ TEST_P(FallTest, BoxFallsAndRestsOnStaticFloorWithOneContactEach) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Floors, FallTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "MeshFloor" : "BoxFloor"; });
+                         [](const auto& instance) { return instance.param ? "MeshFloor" : "BoxFloor"; });
 
 TEST_F(PhysicsTest, ImpulsesAndForcesChangeVelocityByTheirMode) {
     struct Case {
@@ -278,7 +278,7 @@ TEST_P(TriggerPassTest, KinematicBodyThroughTriggerRaisesOneEnterAndOneExitOnBot
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, TriggerPassTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "MovePosition" : "Transform"; });
+                         [](const auto& instance) { return instance.param ? "MovePosition" : "Transform"; });
 
 TEST_F(PhysicsTest, EachShapeOfACompoundBodyEntersATriggerOnItsOwn) {
     SceneObject* car = SceneObject::Create("Car");
@@ -452,7 +452,7 @@ TEST_P(LayerMatrixTest, IgnoredLayersNeitherCollideNorTrigger) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, LayerMatrixTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Settings" : "Api"; });
+                         [](const auto& instance) { return instance.param ? "Settings" : "Api"; });
 
 TEST_F(PhysicsTest, SettingsApplyTheValidKeysAndReportTheRest) {
     LogCapture log;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/core/log.h"
-#include "platform/data/reflect.h"
 #include "platform/scene/object_builder.h"
+#include "platform/scene/reflect.h"
 #include "support/engine_fixture.h"
 
 using namespace platform;
@@ -34,7 +34,7 @@ public:
         t.Field("thresholds", &Tuning::thresholds).Field("power", &Tuning::power).Field("vehicle", &Tuning::vehicle);
     }
 };
-EVOLVE_REGISTER_DATA_ASSET(Tuning);
+[[maybe_unused]] const bool kTuningRegistered = platform::RegisterDataAsset<Tuning>();
 
 class Part : public Component {
 public:
@@ -63,7 +63,7 @@ public:
             .Field("_flag", &Part::_flag);
     }
 };
-EVOLVE_REGISTER_COMPONENT(Part);
+[[maybe_unused]] const bool kPartRegistered = platform::RegisterComponent<Part>();
 
 // A base with fields, and a class that adds its own.
 class BasePart : public Component {
@@ -76,7 +76,7 @@ public:
     int _own = 0;
     static void Describe(TypeBuilder<DerivedPart>& t) { t.Base<BasePart>().Field("_own", &DerivedPart::_own); }
 };
-EVOLVE_REGISTER_COMPONENT(DerivedPart);
+[[maybe_unused]] const bool kDerivedPartRegistered = platform::RegisterComponent<DerivedPart>();
 
 class Data : public testsupport::EngineTest {};
 
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"SelfReferringTemplate", "templates/Loop.json",
                 R"({"root": {"name": "L", "children": [{"template": "templates/Loop.json"}]}})",
                 "templates/Loop.json|refers to itself"}),
-    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadCase>& instance) { return std::string(instance.param.name); });
 
 // The limit counts the levels a template brings along; a tree right at it loads.
 TEST_F(Data, NestingUpToTheLimitLoadsAndTemplatesCountTowardsIt) {

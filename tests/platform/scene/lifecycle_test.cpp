@@ -26,20 +26,20 @@ public:
     void OnDisable() override { g_calls.push_back(label() + ".Disable"); }
     void OnDestroy() override { g_calls.push_back(label() + ".Destroy"); }
 };
-EVOLVE_REGISTER_COMPONENT(Recorder);
+[[maybe_unused]] const bool kRecorderRegistered = platform::RegisterComponent<Recorder>();
 
 // Runs late in creation order, like a controller whose listeners must exist first.
 class LateRecorder : public Recorder {
 public:
     static void Describe(TypeBuilder<LateRecorder>& t) { t.ExecutionOrder(100); }
 };
-EVOLVE_REGISTER_COMPONENT(LateRecorder);
+[[maybe_unused]] const bool kLateRecorderRegistered = platform::RegisterComponent<LateRecorder>();
 
 class EarlyRecorder : public Recorder {
 public:
     static void Describe(TypeBuilder<EarlyRecorder>& t) { t.ExecutionOrder(-100); }
 };
-EVOLVE_REGISTER_COMPONENT(EarlyRecorder);
+[[maybe_unused]] const bool kEarlyRecorderRegistered = platform::RegisterComponent<EarlyRecorder>();
 
 class Thrower : public Component {
 public:

@@ -102,10 +102,9 @@ TEST(Files, FoldersComeFromOverridesOrTheEnvironmentAndAreCreated) {
     Files::SetAssetsPath(dir.Path());
     EXPECT_EQ(Files::AssetsPath(), dir.Path());
     Files::SetAssetsPath("");
-    // Beside the program, or else the source tree's: an existing assets folder either way.
+    // Beside the program, never the tree it was built from.
     const std::string assets = Files::AssetsPath();
-    EXPECT_EQ(Files::FileName(assets), "assets");
-    EXPECT_TRUE(Files::DirectoryExists(assets)) << assets;
+    EXPECT_EQ(assets, (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "assets").string());
 }
 
 TEST(Files, ReadEnumerateCopyMoveDelete) {

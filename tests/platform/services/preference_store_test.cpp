@@ -496,7 +496,7 @@ TEST_P(PreferenceStoreBusy, IsWaitedForOrLeftUntouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, PreferenceStoreBusy, ::testing::ValuesIn(kBusyCases),
-                         [](const ::testing::TestParamInfo<BusyCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<BusyCase>& instance) { return instance.param.name; });
 
 // A journal that cannot be opened says nothing about the store: the error names the
 // journal and the store stays where it is, with every value.

@@ -325,15 +325,15 @@ TEST_F(Tweening, SequencesNestAndInsertAtTimes) {
 TEST_F(Tweening, ACallbackThatThrowsEndsItsTweenAndIsLogged) {
     LogCapture log;
     float v = 0.0f;
-    int completions = 0;
+    int thrownCompletions = 0;
     TweenHandle h = Tween::To([&] { return v; }, [&](float x) { v = x; }, 1.0f, 1.0f)
                         .OnUpdate([&] {
                             if (v > 0.1f) throw std::runtime_error("bad frame");
                         })
-                        .OnComplete([&] { ++completions; });
+                        .OnComplete([&] { ++thrownCompletions; });
     Frames(60);
     EXPECT_FALSE(h.active());
-    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(thrownCompletions, 0);
     EXPECT_LT(v, 0.5f);
     EXPECT_TRUE(log.Contains(LogType::Exception, "bad frame"));
     EXPECT_EQ(Tweens::ActiveCount(), 0);
@@ -506,7 +506,7 @@ public:
         Tween::To([this] { return value; }, [this](float x) { value = x; }, 1.0f, 1.0f).SetEase(Ease::Linear);
     }
 };
-EVOLVE_REGISTER_COMPONENT(TweenStarter);
+[[maybe_unused]] const bool kTweenStarterRegistered = platform::RegisterComponent<TweenStarter>();
 
 TEST_F(Tweening, ATweenStartedInAnUpdateStepsInThatFrame) {
     auto* starter = SceneObject::Create("Starter")->AddComponent<TweenStarter>();

@@ -17,11 +17,22 @@ public:
     int pressed = 0;
     void OnBtnStartPressed() { ++starts; }
     void OnAnalogPressed() { ++pressed; }
+    static void Describe(TypeBuilder<UiTestFrontEnd>& t) {
+        t.Method("OnBtnStartPressed", &UiTestFrontEnd::OnBtnStartPressed)
+            .Method("OnAnalogPressed", &UiTestFrontEnd::OnAnalogPressed);
+    }
 };
-EVOLVE_REGISTER_COMPONENT(UiTestFrontEnd);
-[[maybe_unused]] const bool registered =
-    UiMethods::Register<UiTestFrontEnd>("OnBtnStartPressed", &UiTestFrontEnd::OnBtnStartPressed) &&
-    UiMethods::Register<UiTestFrontEnd>("OnAnalogPressed", &UiTestFrontEnd::OnAnalogPressed);
+[[maybe_unused]] const bool kUiTestFrontEndRegistered = platform::RegisterComponent<UiTestFrontEnd>();
+
+// A screen built on the front end: it takes the base's methods into its own description.
+class UiTestDerivedScreen : public UiTestFrontEnd {
+public:
+    static void Describe(TypeBuilder<UiTestDerivedScreen>& t) { t.Base<UiTestFrontEnd>(); }
+};
+[[maybe_unused]] const bool kUiTestDerivedScreenRegistered = platform::RegisterComponent<UiTestDerivedScreen>();
+
+// Never registered: only its base describes the method.
+class UiTestUnregisteredScreen : public UiTestFrontEnd {};
 
 // Records the pointer events it gets.
 class Recorder : public Component, public IPointerDownHandler, public IPointerUpHandler, public IBeginDragHandler,
@@ -282,6 +293,20 @@ TEST_F(UiEventsTest, ButtonBoundInDataCallsItsNamedMethod) {
     buttons[1]->Press();
     EXPECT_TRUE(log.Contains(LogType::Error, "NoSuchMethod"));
     EXPECT_EQ(frontEnd->starts, 2);
+}
+
+TEST_F(UiEventsTest, MethodsOfABaseClassAreCalledOnDerivedComponents) {
+    SceneObject* screen = SceneObject::Create("Screen");
+    auto* described = screen->AddComponent<UiTestDerivedScreen>();
+    SceneObject* other = SceneObject::Create("Other");
+    auto* plain = other->AddComponent<UiTestUnregisteredScreen>();
+    EXPECT_TRUE(UiMethods::Invoke(screen, "OnBtnStartPressed"));
+    EXPECT_TRUE(UiMethods::Invoke(plain, "OnAnalogPressed"));
+    EXPECT_EQ(described->starts, 1);
+    EXPECT_EQ(plain->pressed, 1);
+    // Called once per component, though both the base and the derived class list it.
+    EXPECT_EQ(ComponentType<UiTestDerivedScreen>().methods.size(), 2u);
+    EXPECT_EQ(TypeRegistry::FindMethods("OnBtnStartPressed")->size(), 2u);
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+# Fails when an engine folder includes a folder above it (one it does not build on, as
+# platform/CMakeLists.txt declares), the engine's own registration point, or a layer
+# above the engine. Run by the build: cmake -DRULES=... -DROOT=<platform> -DSTAMP=... -P
+cmake_minimum_required(VERSION 3.25)
+include(${RULES})
+set(violations "")
+foreach(folder ${folders})
+  file(GLOB_RECURSE files ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  foreach(file ${files})
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](platform|framework|game|app)/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*$" "\\1" path "${line}")
+      file(RELATIVE_PATH where ${ROOT}/.. ${file})
+      if(NOT path MATCHES "^platform/")
+        string(APPEND violations "  ${where}: includes ${path}, a layer above the engine\n")
+      elseif(path MATCHES "^platform/([^/]+)/")
+        set(target_folder ${CMAKE_MATCH_1})
+        if(NOT target_folder STREQUAL folder AND NOT target_folder IN_LIST uses_${folder})
+          string(APPEND violations
+                 "  ${where}: includes ${path}, but platform/${folder} builds only on: ${uses_${folder}}\n")
+        endif()
+      else()
+        string(APPEND violations "  ${where}: includes ${path}, which stands above every engine folder\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(violations)
+  file(REMOVE ${STAMP})
+  message(FATAL_ERROR "Engine folders include folders above them (platform/CMakeLists.txt declares what each "
+                      "builds on):\n${violations}")
+endif()
+file(TOUCH ${STAMP})

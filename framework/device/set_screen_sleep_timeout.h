@@ -1,0 +1,27 @@
+#pragma once
+// Sets the screen's sleep time-out when it is created: keep the screen on during play, or
+// leave it to the system's setting.
+
+#include <cstdint>
+
+#include "platform/scene/scene_object.h"
+
+enum class ESleepTimeout : int32_t {
+    NEVER_SLEEP = -1,
+    SYSTEM_SETTING = -2,
+};
+EVOLVE_ENUM_NAMES(ESleepTimeout, {"NEVER_SLEEP", ESleepTimeout::NEVER_SLEEP},
+                  {"SYSTEM_SETTING", ESleepTimeout::SYSTEM_SETTING})
+
+class SetScreenSleepTimeout : public platform::Component {
+public:
+    static constexpr const char* LOG_TAG = "[SetScreenSleepTimeout] ";
+
+    void OnCreate() override;
+
+    static void Describe(platform::TypeBuilder<SetScreenSleepTimeout>& t) {
+        t.Field("_sleepTimeout", &SetScreenSleepTimeout::_sleepTimeout);
+    }
+
+    ESleepTimeout _sleepTimeout = ESleepTimeout::SYSTEM_SETTING;
+};

@@ -1,0 +1,11 @@
+// The game tests' program: the layer's classes and subsystems are registered once, as the
+// programs that ship do it, before any test runs.
+#include <gtest/gtest.h>
+
+#include "game/registration.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    RegisterGame();
+    return RUN_ALL_TESTS();
+}
