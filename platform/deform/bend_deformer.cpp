@@ -122,8 +122,17 @@ bool BendDeformer::Captured() const {
            (!_renderer || _renderer->mesh() == _copy.get());
 }
 
+void BendDeformer::CheckAxes() {
+    if (_bendAxis == _alongAxis && !_warned) {
+        Log::Error("BendDeformer on '" + sceneObject().name() + "': the bend axis and the bend direction are the same");
+        _warned = true;
+    }
+}
+
+// Said at once, not at the first draw (a headless run never draws).
 void BendDeformer::OnLateUpdate() {
     if (!Captured()) Capture();
+    CheckAxes();
 }
 
 void BendDeformer::Deform() {
@@ -147,10 +156,7 @@ void BendDeformer::Rebend() {
 
     const float theta = _angle * Mathf::Deg2Rad;
     const bool straight = !std::isfinite(theta) || std::fabs(theta) < 1e-7f || _bendAxis == _alongAxis;
-    if (_bendAxis == _alongAxis && !_warned) {
-        Log::Error("BendDeformer on '" + sceneObject().name() + "': the bend axis and the bend direction are the same");
-        _warned = true;
-    }
+    CheckAxes();
 
     std::vector<Vector3>& vertices = _bentVertices;
     std::vector<Vector3>& normals = _bentNormals;

@@ -70,6 +70,7 @@ private:
     void BeforeDraw() override { Deform(); }
     void Unhook();
     bool Captured() const;
+    void CheckAxes();
 
     float _angle = 0;
     DeformAxis _bendAxis = DeformAxis::Y;

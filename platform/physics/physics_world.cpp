@@ -383,6 +383,7 @@ void EnsureShape(Collider* c, std::unique_ptr<btCollisionShape>& shape, bool& di
 void PhysicsWorld::SyncStructure() {
     if (!_structureDirty) return;
     _structureDirty = false;
+    ++_structurePasses;
 
     for (Collider* c : _colliders) {
         Rigidbody* body = FindBody(c);

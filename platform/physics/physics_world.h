@@ -52,6 +52,8 @@ public:
     std::size_t bodyCount() const { return _bodies.size(); }
     // Pairs of shapes touching or overlapping after the last step.
     std::size_t contactPairCount() const { return _prev.size(); }
+    // Passes over every shape to settle which body each belongs to (one per change of set-up).
+    std::size_t structurePasses() const { return _structurePasses; }
 
     // ---- components only
     void Register(Collider* c);
@@ -108,6 +110,7 @@ private:
     // its ancestors with one look-up each, not a type test of every component on the way.
     std::unordered_map<const SceneObject*, Rigidbody*> _bodyOn;
     bool _structureDirty = false;
+    std::size_t _structurePasses = 0;
 
     std::vector<PairEntry> _cur;
     std::vector<PairEntry> _prev;

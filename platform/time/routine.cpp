@@ -282,12 +282,19 @@ void RoutineScheduler::Stop(RoutineHandle& handle) {
     handle = {};
 }
 
+namespace {
+std::uint64_t s_ownerStopVisits = 0;
+}  // namespace
+
+std::uint64_t RoutineScheduler::OwnerStopVisits() { return s_ownerStopVisits; }
+
 void RoutineScheduler::StopAllOwnedBy(const Object* owner) {
     auto& heads = S().heads;
     // Each turn takes the head off the list (ending one routine may end others of the same
     // owner, so nothing is read ahead).
     for (auto it = heads.find(owner); it != heads.end(); it = heads.find(owner)) {
         RoutineState* st = it->second;
+        ++s_ownerStopVisits;
         if (st->running) {
             // Inside its own resume: it is freed once it suspends, and no longer answers to
             // an owner that may be going away.

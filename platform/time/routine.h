@@ -201,6 +201,8 @@ public:
     static void ResumeEndOfFrameWaits();
     static void StopAll();
     static std::size_t RunningCount();
+    // Routine states examined by StopAllOwnedBy since start-up (its cost, as a count).
+    static std::uint64_t OwnerStopVisits();
 };
 
 }  // namespace platform
