@@ -201,7 +201,8 @@ void BM_TeardownRoutineOwners(benchmark::State& state) {
             objects.push_back(o);
         }
         state.ResumeTiming();
-        for (SceneObject* o : objects) DestroyImmediate(o);
+        // Last root first, as a scene is torn down.
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it) DestroyImmediate(*it);
     }
     state.counters["components"] = count;
     Fresh();
