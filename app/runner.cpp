@@ -25,7 +25,9 @@
 #include "framework/screens/screen_facade.h"
 #include "framework/time/internet_time.h"
 #include "game/game_controller.h"
+#include "game/gem_controller.h"
 #include "game/registration.h"
+#include "game/screens/game_screens.h"
 #include "platform/app/app_events.h"
 #include "platform/app/screen.h"
 #include "platform/app/system_info.h"
@@ -88,8 +90,8 @@ std::string Usage() {
            "                        unless --runs asks for more\n"
            "  --at SECONDS          simulated time of the screenshot; only with --screenshot\n"
            "  --window WxH          window size (default 540x960)\n"
-           "  --stats               measure frame times and heap allocations per frame (and, with\n"
-           "                        --render or a window, draw calls, triangles and drawing time)\n"
+           "  --stats               measure frame times, heap allocations per frame and the time to the front end\n"
+           "                        (and, with --render or a window, draw calls, triangles and drawing time)\n"
            "  --render              headless: draw every frame offscreen all the same (for measuring)\n"
            "  --safe-area TOP,BOTTOM  pixels of the screen kept free at the top and bottom (try a notch)\n"
            "  --debug-gui           show the developer overlays (screen flows and their histories)\n"
@@ -520,6 +522,10 @@ struct Session::State {
     bool stopAtShot = false;
     std::chrono::steady_clock::time_point lastFrame;
     std::vector<FrameSample> samples;
+    // Cold start: from the start of the session (the process has only parsed its options)
+    // to the first frame that draws the front end; -1 until then.
+    std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
+    double frontEndMs = -1;
     double simulated = 0;
     std::int64_t frames = 0;
     bool over = false;
@@ -690,7 +696,8 @@ bool Session::Step() {
     }
     const std::uint64_t allocsBefore = AllocStats::Count();
     const std::int64_t drawnBefore = Window::framesDrawn();
-    // The last run of the session ends on its result: no replay behind it.
+    // The last run of the session ends on its result: a loss is not replayed (a win's claim
+    // is pressed all the same, so that its gems are paid before the session ends).
     autoplay.replay(st.runs == 0 || autoplay.runsFinished() + 1 < st.runs);
     autoplay.Update();
     Engine::Step(dt);
@@ -701,11 +708,14 @@ bool Session::Step() {
         st.recording.Append(st.mixBuffer.data(), mixFrames);
     }
     if (options.stats) {
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const auto now = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(now - start).count();
         const bool drawn = Window::framesDrawn() != drawnBefore;
         const RenderStats& drawing = Renderer::Stats();
         st.samples.push_back({ms, AllocStats::Count() - allocsBefore, drawn ? drawing.drawCalls : -1,
                               drawn ? drawing.triangles : -1, drawn ? Window::lastDrawMs() : -1.0});
+        if (st.frontEndMs < 0 && ScreenFrontEnd::_pInstance() && ScreenFrontEnd::_pInstance()->_pIsVisible())
+            st.frontEndMs = std::chrono::duration<double, std::milli>(now - st.begun).count();
     }
     st.simulated += dt;
     ++st.frames;
@@ -733,9 +743,10 @@ int Session::End() {
     const int stopSignal = StopSignals::Received();
     if (stopSignal != 0) std::printf("stopped by %s: closing\n", stopSignal == SIGINT ? "SIGINT" : "SIGTERM");
     AppEvents::DeliverQuitNow();
-    // The level the next session starts on, as saved: the close has saved everything,
-    // unless the store could not take it.
+    // The level the next session starts on and the wallet it opens with, as saved: the
+    // close has saved everything, unless the store could not take it.
     const int savedLevel = QuarroEngine::SaveData::SaveDataFacade::GetInt(GameController::LEVEL_SAVE_KEY, 0) + 1;
+    const int savedGems = QuarroEngine::SaveData::SaveDataFacade::GetInt(GemController::SAVE_KEY, 0);
     const PreferenceStore* store = PreferenceStore::OpenInstance();
     const bool progressKept = !store || (store->NotSavingReason().empty() && !store->HasUnsavedChanges());
     const std::string savedLevelText = progressKept ? std::to_string(savedLevel) : std::string("unsaved");
@@ -747,7 +758,7 @@ int Session::End() {
 
     std::printf("runs=%d wins=%d losses=%d level=%s gems=%lld frames=%lld sim_s=%.1f", autoplay.runsFinished(),
                 autoplay.wins(), autoplay.losses(), savedLevelText.c_str(),
-                static_cast<long long>(autoplay.rewardsWon()),
+                static_cast<long long>(savedGems),
                 static_cast<long long>(st.frames), st.simulated);
     if (options.stats) {
         std::vector<double> ms, allocs;
@@ -760,9 +771,9 @@ int Session::End() {
         // p99 and max show the event frames (a pickup, a wall, a swap) that the median hides.
         const double allocsMax = allocs.empty() ? 0 : *std::max_element(allocs.begin(), allocs.end());
         std::printf(" frame_ms_p50=%.3f frame_ms_p99=%.3f allocs_per_frame_p50=%.0f allocs_per_frame_p99=%.0f"
-                    " allocs_per_frame_max=%.0f",
+                    " allocs_per_frame_max=%.0f front_end_ms=%.0f",
                     Percentile(ms, 0.5), Percentile(ms, 0.99), Percentile(allocs, 0.5), Percentile(allocs, 0.99),
-                    allocsMax);
+                    allocsMax, st.frontEndMs);
         // Drawing figures over the frames that drew (every frame with a window or --render).
         std::vector<double> draws, triangles, renderMs;
         for (std::size_t i = skip; i < st.samples.size(); ++i) {

@@ -114,12 +114,17 @@ platform::Routine SceneLoader::LoadLevelAsync() {
     auto op = platform::SceneManager::LoadSceneAsync(
         sceneName, additive ? platform::LoadSceneMode::Additive : platform::LoadSceneMode::Single);
     levelLoader = op;
-    co_await platform::WaitForOperation{op};
+    // Named awaiters, never temporaries: GCC 12 destroys a temporary awaiter that holds a
+    // shared pointer once too often across the suspension, which frees the operation while
+    // the wait still reads it.
+    const platform::WaitForOperation loading{op};
+    co_await loading;
 
     const bool success = !op->failed();
     if (success && _isClearResourcesOnLoadComplete) {
         DebugLog("Unloading unused assets");
-        co_await platform::WaitForOperation{platform::Assets::UnloadUnusedAssets()};
+        const platform::WaitForOperation unloading{platform::Assets::UnloadUnusedAssets()};
+        co_await unloading;
         co_await platform::WaitForSeconds{0.1};
     }
     if (levelLoader == op) levelLoader.reset();

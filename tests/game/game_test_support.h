@@ -18,6 +18,10 @@
 #include <vector>
 
 #include "framework/savedata/save_data_facade.h"
+#include "framework/screens/screen_base.h"
+#include "framework/screens/screen_facade.h"
+#include "framework/startup/facades.h"
+#include "framework/time/internet_time.h"
 #include "game/game_controller.h"
 #include "game/game_services.h"
 #include "game/haptic_manager.h"
@@ -37,6 +41,10 @@
 #include "platform/services/android_bridge.h"
 #include "platform/services/files.h"
 #include "platform/services/preference_store.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "support/engine_fixture.h"
 #include "support/sound_facade_recorder.h"
 
@@ -53,6 +61,49 @@ inline bool UseShippedAssets() {
 }
 
 using GameServices::GameScreen;
+
+// The main scene's start-up jobs (screens, wallet, sound) run, then it loads the game;
+// once they live, the game scene alone is loaded again (as a replay does). Uses the assets
+// in place (UseShippedAssets); reset InternetTime's server override after the test.
+inline void StartFromMain() {
+    if (Facades<ScreenFacade>::Instance()) {
+        ASSERT_NE(platform::SceneManager::LoadSceneImmediate(GameController::GAME_SCENE), nullptr);
+        ASSERT_NE(GameController::_pInstance(), nullptr);
+        return;
+    }
+    // As the runner starts a session: internet time first (offline here), then the main scene.
+    InternetTime::OverrideTimeServerUrl(std::string());
+    platform::SceneObject::Create("InternetTime")->AddComponent<InternetTime>();
+    ASSERT_NE(platform::SceneManager::LoadSceneImmediate("Main"), nullptr);
+    for (int i = 0; i < 30 && !GameController::_pInstance(); ++i) platform::Engine::StepFrames(1, 1.0 / 60.0);
+    ASSERT_NE(GameController::_pInstance(), nullptr) << "the game scene was not loaded";
+}
+
+// The on-screen rectangle (pixels from the bottom left) of the first button of a screen;
+// empty without one.
+inline platform::Rect ButtonScreenRect(ScreenBase<>* screen) {
+    if (!screen || !screen->_pCanvas()) return platform::Rect(0, 0, 0, 0);
+    auto* button = screen->sceneObject().GetComponentInChildren<platform::Button>();
+    const auto* rect = button ? dynamic_cast<const platform::RectTransform*>(&button->transform()) : nullptr;
+    if (!rect) return platform::Rect(0, 0, 0, 0);
+    platform::Vector3 corners[4];
+    rect->GetWorldCorners(corners);
+    const platform::Canvas* canvas = screen->_pCanvas()->rootCanvas();
+    const platform::Vector2 a = canvas->WorldToScreen(corners[0]);
+    const platform::Vector2 b = canvas->WorldToScreen(corners[2]);
+    return platform::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
+// A finger's tap in the middle of a screen's button, seen over two frames.
+inline void TapButton(ScreenBase<>* screen) {
+    const platform::Rect r = ButtonScreenRect(screen);
+    if (r.width <= 0) {
+        ADD_FAILURE() << "no button to tap on " << (screen ? screen->_pScreenName() : std::string("a missing screen"));
+        return;
+    }
+    platform::InputSimulator::Click(r.center());
+    platform::Engine::StepFrames(2, 1.0 / 60.0);
+}
 
 // Every screen request; screens not in `registered` answer as not registered.
 class RecordingScreenService : public GameServices::IScreenService {

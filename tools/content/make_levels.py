@@ -899,8 +899,24 @@ def player_object():
                  particle("DeathPfx", "DeathPfx", [1.0, 0.45, 0.12, 1], 120, 34, 3.5, 1.2, gravity=1.5, radius=3,
                           pos=(0, 3, 0)),
              ]},
+            emoji_object(),
         ],
     }
+
+
+def emoji_object():
+    """The speech bubble over the vehicle on the front end, facing the camera; gone once the run starts."""
+    faces = {"_%s" % k: {"asset": "sprites/emoji_%s.png" % k} for k in ("shocked", "smiley", "cool", "bored")}
+    emoji = {"type": "Emoji", "_iconRenderer": {"ref": "EmojiIcon"}, "_bubble": {"ref": "EmojiBubble"}}
+    emoji.update(faces)
+    return {"name": "Emoji", "position": [3.2, 8.5, 0], "components": [emoji, {"type": "UILookAtCamera"}],
+            "children": [
+                {"name": "Bubble", "id": "EmojiBubble",
+                 "components": [{"type": "SpriteRenderer", "_sprite": {"asset": "sprites/bubble.png"},
+                                 "_pixelsPerUnit": 64}],
+                 "children": [{"name": "Icon", "position": [0, 0.38, -0.05],
+                               "components": [{"type": "SpriteRenderer", "id": "EmojiIcon",
+                                               "_pixelsPerUnit": 60}]}]}]}
 
 
 def camera_objects():

@@ -306,10 +306,10 @@ def pickup_feedback():
     return template({
         "name": "PickupFeedback",
         "transform": {"type": "RectTransform", "_anchorMin": [0.5, 0.5], "_anchorMax": [0.5, 0.5],
-                      "_pivot": [0.5, 0.5], "_sizeDelta": [220, 110]},
+                      "_pivot": [0.5, 0.5], "_sizeDelta": [320, 160]},
         "components": [
             {"type": "Text", "id": "label", "_text": "+1", "_font": {"asset": "fonts/DejaVuSans-Bold.ttf"},
-             "_fontSize": 72, "_alignment": "MiddleCenter", "_wrap": False, "_color": [0, 1, 0, 1],
+             "_fontSize": 110, "_alignment": "MiddleCenter", "_wrap": False, "_color": [0, 1, 0, 1],
              "_raycastTarget": False},
             {"type": "PickupFeedback", "_text": {"ref": "label"}},
         ],
