@@ -41,6 +41,7 @@
 #include "platform/engine/random.h"
 #include "platform/gui/gui.h"
 #include "platform/physics/physics.h"
+#include "platform/render/renderer.h"
 #include "platform/render/screenshot.h"
 #include "platform/scene/scene.h"
 #include "platform/services/files.h"
@@ -91,6 +92,8 @@ std::string Usage() {
            "  --at SECONDS          simulated time of the screenshot; only with --screenshot\n"
            "  --window WxH          window size (default 540x960)\n"
            "  --stats               measure frame times, heap allocations per frame and the time to the front end\n"
+           "                        (and, with --render or a window, draw calls, triangles and drawing time)\n"
+           "  --render              headless: draw every frame offscreen all the same (for measuring)\n"
            "  --safe-area TOP,BOTTOM  pixels of the screen kept free at the top and bottom (try a notch)\n"
            "  --debug-gui           show the developer overlays (screen flows and their histories)\n"
            "  --record-audio FILE   write everything the mixer plays to a WAV file (no speaker output)\n"
@@ -143,6 +146,8 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
             }
         } else if (arg == "--stats") {
             o.stats = true;
+        } else if (arg == "--render") {
+            o.render = true;
         } else if (arg == "--device") {
             if (!next(v)) return std::nullopt;
             ForcedDevice device;
@@ -281,6 +286,10 @@ namespace {
 struct FrameSample {
     double ms;
     std::uint64_t allocs;
+    // Of the frame's drawing; negative when the frame drew nothing.
+    int drawCalls;
+    int triangles;
+    double renderMs;
 };
 
 double Percentile(std::vector<double> values, double p) {
@@ -469,11 +478,11 @@ WindowChoice ChooseWindow(const RunnerOptions& options, bool playing) {
         std::printf("%s; playing headless\n", why.c_str());
         choice.headless = true;
     }
-    if (!options.screenshotFile.empty()) {
+    if (!options.screenshotFile.empty() || options.render) {
         choice.window = OpenWindow(options, true, why);
-        if (!choice.window) choice.error = "no window to take the screenshot in: " + why;
+        if (!choice.window) choice.error = std::string(options.render ? "no window to render in: " : "no window to take the screenshot in: ") + why;
         // Only the frame of the picture is drawn: the simulation does not depend on drawing.
-        else platform::Window::drawEveryFrame(false);
+        else platform::Window::drawEveryFrame(options.render);
     }
     return choice;
 }
@@ -687,6 +696,7 @@ bool Session::Step() {
         st.shot.queued = true;
     }
     const std::uint64_t allocsBefore = AllocStats::Count();
+    const std::int64_t drawnBefore = Window::framesDrawn();
     // The last run of the session ends on its result: a loss is not replayed (a win's claim
     // is pressed all the same, so that its gems are paid before the session ends).
     autoplay.replay(st.runs == 0 || autoplay.runsFinished() + 1 < st.runs);
@@ -701,7 +711,10 @@ bool Session::Step() {
     if (options.stats) {
         const auto now = std::chrono::steady_clock::now();
         const double ms = std::chrono::duration<double, std::milli>(now - start).count();
-        st.samples.push_back({ms, AllocStats::Count() - allocsBefore});
+        const bool drawn = Window::framesDrawn() != drawnBefore;
+        const RenderStats& drawing = Renderer::Stats();
+        st.samples.push_back({ms, AllocStats::Count() - allocsBefore, drawn ? drawing.drawCalls : -1,
+                              drawn ? drawing.triangles : -1, drawn ? Window::lastDrawMs() : -1.0});
         if (st.frontEndMs < 0 && ScreenFrontEnd::_pInstance() && ScreenFrontEnd::_pInstance()->_pIsVisible())
             st.frontEndMs = std::chrono::duration<double, std::milli>(now - st.begun).count();
     }
@@ -764,6 +777,20 @@ int Session::End() {
                     " allocs_per_frame_p99=%.0f allocs_per_frame_max=%.0f front_end_ms=%.0f",
                     Percentile(ms, 0.5), Percentile(ms, 0.99), msMean, Percentile(allocs, 0.5), Percentile(allocs, 0.99),
                     allocsMax, st.frontEndMs);
+        // Drawing figures over the frames that drew (every frame with a window or --render).
+        std::vector<double> draws, triangles, renderMs;
+        for (std::size_t i = skip; i < st.samples.size(); ++i) {
+            if (st.samples[i].drawCalls < 0) continue;
+            draws.push_back(st.samples[i].drawCalls);
+            triangles.push_back(st.samples[i].triangles);
+            renderMs.push_back(st.samples[i].renderMs);
+        }
+        if (draws.size() > 1) {
+            std::printf(" draw_calls_p50=%.0f draw_calls_max=%.0f triangles_p50=%.0f render_ms_p50=%.2f"
+                        " render_ms_p99=%.2f",
+                        Percentile(draws, 0.5), *std::max_element(draws.begin(), draws.end()),
+                        Percentile(triangles, 0.5), Percentile(renderMs, 0.5), Percentile(renderMs, 0.99));
+        }
     }
     std::printf("\n");
     if (!progressKept) return Fail("the progress of this session could not be saved in '" + st.dataFolder + "'");
