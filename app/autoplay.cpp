@@ -6,7 +6,8 @@
 #include <string>
 
 #include "game/destructable.h"
-#include "game/game_services.h"
+#include "game/gem_controller.h"
+#include "game/screens/game_screens.h"
 #include "game/kill_zone.h"
 #include "game/level.h"
 #include "game/pickup.h"
@@ -22,6 +23,9 @@
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/scene/transform.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 
 namespace {
 
@@ -79,10 +83,12 @@ Autoplay::Autoplay(Mode mode, const Settings& settings) : _mode(mode), _settings
     // Room for the busiest level, so that gathering a new scene rarely grows the list.
     _objects.reserve(512);
     GameController::_OnGameStateChanged.Add(this, &Autoplay::OnGameStateChanged);
+    GemController::_OnGemValueChanged().Add(this, &Autoplay::OnGemValueChanged);
 }
 
 Autoplay::~Autoplay() {
     GameController::_OnGameStateChanged.Remove(this, &Autoplay::OnGameStateChanged);
+    GemController::_OnGemValueChanged().Remove(this, &Autoplay::OnGemValueChanged);
     if (_pressed) Release();
 }
 
@@ -108,6 +114,8 @@ void Autoplay::OnNewController(GameController& controller) {
     _runOverAt = 0;
     _resultReported = false;
     _reloadRequested = false;
+    _resultButtonTapped = false;
+    _claimPaid = false;
     _runLevel = controller._pLevel();
     _lastRunWon = false;
     _lastReward = 0;
@@ -116,6 +124,7 @@ void Autoplay::OnNewController(GameController& controller) {
     if (_pressed) Release();
     _wantRelease = false;
     _tapDown = false;
+    _buttonTapDown = false;
     _nextTapAt = 0;
 
     _targetOffset = 0;
@@ -173,9 +182,12 @@ void Autoplay::Update() {
     // The end-zone block touched last may still change while the vehicle settles.
     if (_runOver && !_resultReported && _lastRunWon) _lastReward = controller->_pPoints();
 
-    if (_reloadRequested) return;
-    if (_mode == Mode::Watch) {
-        if (!GameServices::ScreenFacadeExists()) StandInForScreens(*controller, now);
+    if (_reloadRequested || _mode == Mode::Watch) return;
+
+    if (_buttonTapDown) {
+        // A button's tap: down in one frame, up over the same spot in the next.
+        _buttonTapDown = false;
+        Release();
         return;
     }
 
@@ -378,10 +390,31 @@ float Autoplay::ChooseLine(const Player& player, float offset, float vehicleHalf
 
 // ---- playing ---------------------------------------------------------------------------
 
-void Autoplay::PlayFrontEnd(GameController& controller, double now) {
+void Autoplay::PlayFrontEnd(GameController&, double now) {
+    if (_pressed) Release();
     if (now - _stateSince < _settings.frontEndPause) return;
-    // What the front-end screen's start button does.
-    controller.SwitchGameState(EGameState::FOLLOW_PLAYER);
+    TapButtonOf(ScreenFrontEnd::_pInstance());
+}
+
+bool Autoplay::TapButtonOf(ScreenBase<>* screen) {
+    // Up, and done coming in: a tap while it tweens could land where the button is not yet.
+    if (!screen || !screen->_pIsShowing() || screen->_pIsTweening()) return false;
+    platform::Button* button = screen->sceneObject().GetComponentInChildren<platform::Button>();
+    if (!button || !button->IsInteractable()) return false;
+    const auto* rect = dynamic_cast<const platform::RectTransform*>(&button->transform());
+    platform::Canvas* canvas = screen->_pCanvas() ? screen->_pCanvas()->rootCanvas() : nullptr;
+    if (!rect || !canvas) return false;
+    Vector3 corners[4];
+    rect->GetWorldCorners(corners);
+    const Vector2 a = canvas->WorldToScreen(corners[0]);
+    const Vector2 b = canvas->WorldToScreen(corners[2]);
+    Press(Vector2((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f));
+    _buttonTapDown = true;
+    return true;
+}
+
+void Autoplay::OnGemValueChanged(std::int32_t) {
+    if (_resultButtonTapped && _state == EGameState::GAME_WIN) _claimPaid = true;
 }
 
 void Autoplay::PlayFollow(GameController& controller) {
@@ -444,19 +477,29 @@ void Autoplay::PlayRamp(double now) {
 void Autoplay::PlayResult(double now) {
     if (_pressed) Release();
     if (!_runOver || _resultReported || now - _runOverAt < _settings.resultPause) return;
-    FinishRun(false);
-}
-
-void Autoplay::StandInForScreens(GameController& controller, double now) {
-    // The tap of the frame just played; a short pause first, so that the tap that ended a
-    // screen does not press the next one too.
-    if (!platform::Input::GetMouseButtonDown(0)) return;
-    if (_state == EGameState::FRONT_END && now - _stateSince >= 0.3) {
-        controller.SwitchGameState(EGameState::FOLLOW_PLAYER);
-    } else if (_runOver && now - _runOverAt >= 1.0) {
-        // The run is reported when the next one's scene appears.
-        GameController::ReloadGameScene();
-        _reloadRequested = true;
+    if (_state == EGameState::GAME_WIN) {
+        ScreenGameWin* win = ScreenGameWin::_pInstance();
+        if (!_resultButtonTapped) {
+            _resultButtonTapped = TapButtonOf(win);
+        } else if (_claimPaid) {
+            FinishRun(false);
+        } else if (win && !win->_pIsClaimPressed() && !_buttonTapDown) {
+            // The tap missed (the button moved, or something covered it): tap again.
+            _resultButtonTapped = TapButtonOf(win);
+        }
+        return;
+    }
+    ScreenGameOver* over = ScreenGameOver::_pInstance();
+    if (!_replay) {
+        FinishRun(false);
+        return;
+    }
+    if (!_resultButtonTapped) {
+        _resultButtonTapped = TapButtonOf(over);
+    } else if (!_buttonTapDown) {
+        // Replay pressed: the screen is on its way out and the reload behind it has begun.
+        if (over && over->_pIsShowing() && !over->_pIsTweening()) _resultButtonTapped = TapButtonOf(over);
+        else FinishRun(false);
     }
 }
 
@@ -465,8 +508,7 @@ void Autoplay::FinishRun(bool gaveUp) {
     _resultReported = true;
     const bool won = !gaveUp && _lastRunWon;
     ReportRun(won, won ? _lastReward : 0, gaveUp);
-    if (_replay) {
-        // What the result screen's button does.
+    if (gaveUp && _replay) {
         GameController::ReloadGameScene();
         _reloadRequested = true;
     }

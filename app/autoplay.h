@@ -1,19 +1,17 @@
 #pragma once
 // A built-in player for the runner, the benchmarks and the scene tests. It plays the way a
-// finger does: it only queues pointer input (press, drag, release) and presses the buttons
-// a player would press on the front end and the result screens (until those screens exist,
-// it does what their buttons do: GameController::SwitchGameState(FOLLOW_PLAYER) and
-// GameController::ReloadGameScene()); it never steers through the game's own methods.
+// finger does: it only queues pointer input (press, drag, release), and it presses the
+// buttons of the front end and the result screens by tapping inside their rectangles on the
+// screen; it never steers or presses through the game's own methods. (The one exception is
+// a run that never ends: no screen offers a way out of it, so it is given up by reloading.)
 //
-//   Good      waits a moment on the front end, starts the run, reads the track ahead (good
-//             and bad pickups, kill zones, walls) and drags the vehicle towards the best
-//             line, taps the ramp about eight times a second, waits on the result screen
-//             and replays.
+//   Good      waits a moment on the front end, taps start, reads the track ahead (good and
+//             bad pickups, kill zones, walls) and drags the vehicle towards the best line,
+//             taps the ramp about eight times a second, waits on the result screen and taps
+//             its button (claim on a win, replay on a loss).
 //   Reckless  the same, but it never drags: the vehicle runs down the middle.
 //   Watch     plays nothing; it only reports the state changes and results of whoever
-//             plays (a person at the window). While the game has no screens, that person's
-//             tap stands in for the front end's start button and the result screens'
-//             buttons.
+//             plays (a person at the window).
 //
 // Call Update once per frame before the engine steps: the input it queues is seen in that
 // frame. Everything it needs per scene is gathered (and its lists reserved) once when a
@@ -22,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/screens/screen_base.h"
 #include "game/game_controller.h"
 #include "platform/core/event.h"
 #include "platform/core/object.h"
@@ -54,8 +53,8 @@ public:
         std::int32_t vehicle = 0;
     };
 
-    // One finished run, reported when the result screen's button is pressed (or, while
-    // watching, when the next run's scene appears).
+    // One finished run, reported when its result screen has been left: the claim paid on a
+    // win, replay pressed on a loss (or, while watching, when the next run's scene appears).
     struct RunResult {
         std::int32_t level = 0;
         bool won = false;
@@ -76,7 +75,9 @@ public:
     void Update();
 
     Mode mode() const { return _mode; }
-    // Whether a finished run is followed by a replay (off for the last run of a session).
+    // Whether the result screen's button is pressed on a loss (off: the game-over screen
+    // stays up and the run is reported after the result pause). A win's claim is always
+    // pressed: that is how its gems are paid.
     bool replay() const { return _replay; }
     void replay(bool value) { _replay = value; }
 
@@ -112,8 +113,9 @@ private:
     void PlayFollow(GameController& controller);
     void PlayRamp(double now);
     void PlayResult(double now);
-    // The buttons of the missing screens, for a person at the window.
-    void StandInForScreens(GameController& controller, double now);
+    // Taps the first button of `screen` once it is up and still; whether a tap was started.
+    bool TapButtonOf(ScreenBase<>* screen);
+    void OnGemValueChanged(std::int32_t gems);
 
     float ChooseLine(const Player& player, float offset, float vehicleHalfWidth, float frameSeconds);
     float VehicleHalfWidth(const Player& player) const;
@@ -121,7 +123,7 @@ private:
     void Press(platform::Vector2 position);
     void Drag(float pixels);
     void Release();
-    // Presses the result screen's button: reports the run and replays.
+    // Reports the run (once); a run given up is reloaded, as no screen can leave it.
     void FinishRun(bool gaveUp);
     void ReportRun(bool won, std::int32_t reward, bool gaveUp);
 
@@ -145,6 +147,8 @@ private:
     double _runOverAt = 0;
     bool _resultReported = false;
     bool _reloadRequested = false;
+    bool _resultButtonTapped = false;
+    bool _claimPaid = false;
     std::int32_t _runLevel = 0;
     bool _lastRunWon = false;
     std::int32_t _lastReward = 0;
@@ -155,6 +159,7 @@ private:
     platform::Vector2 _pointer;
     double _nextTapAt = 0;
     bool _tapDown = false;
+    bool _buttonTapDown = false;
 
     // Steering.
     float _targetOffset = 0;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <numeric>
 #include <sstream>
 #include <stdexcept>
 
@@ -25,7 +26,9 @@
 #include "framework/screens/screen_facade.h"
 #include "framework/time/internet_time.h"
 #include "game/game_controller.h"
+#include "game/gem_controller.h"
 #include "game/registration.h"
+#include "game/screens/game_screens.h"
 #include "platform/app/app_events.h"
 #include "platform/app/screen.h"
 #include "platform/app/system_info.h"
@@ -38,6 +41,7 @@
 #include "platform/engine/random.h"
 #include "platform/gui/gui.h"
 #include "platform/physics/physics.h"
+#include "platform/render/renderer.h"
 #include "platform/render/screenshot.h"
 #include "platform/scene/scene.h"
 #include "platform/services/files.h"
@@ -87,7 +91,9 @@ std::string Usage() {
            "                        unless --runs asks for more\n"
            "  --at SECONDS          simulated time of the screenshot; only with --screenshot\n"
            "  --window WxH          window size (default 540x960)\n"
-           "  --stats               measure frame times and heap allocations per frame\n"
+           "  --stats               measure frame times, heap allocations per frame and the time to the front end\n"
+           "                        (and, with --render or a window, draw calls, triangles and drawing time)\n"
+           "  --render              headless: draw every frame offscreen all the same (for measuring)\n"
            "  --safe-area TOP,BOTTOM  pixels of the screen kept free at the top and bottom (try a notch)\n"
            "  --debug-gui           show the developer overlays (screen flows and their histories)\n"
            "  --record-audio FILE   write everything the mixer plays to a WAV file (no speaker output)\n"
@@ -140,6 +146,8 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
             }
         } else if (arg == "--stats") {
             o.stats = true;
+        } else if (arg == "--render") {
+            o.render = true;
         } else if (arg == "--device") {
             if (!next(v)) return std::nullopt;
             ForcedDevice device;
@@ -278,6 +286,10 @@ namespace {
 struct FrameSample {
     double ms;
     std::uint64_t allocs;
+    // Of the frame's drawing; negative when the frame drew nothing.
+    int drawCalls;
+    int triangles;
+    double renderMs;
 };
 
 double Percentile(std::vector<double> values, double p) {
@@ -466,11 +478,11 @@ WindowChoice ChooseWindow(const RunnerOptions& options, bool playing) {
         std::printf("%s; playing headless\n", why.c_str());
         choice.headless = true;
     }
-    if (!options.screenshotFile.empty()) {
+    if (!options.screenshotFile.empty() || options.render) {
         choice.window = OpenWindow(options, true, why);
-        if (!choice.window) choice.error = "no window to take the screenshot in: " + why;
+        if (!choice.window) choice.error = std::string(options.render ? "no window to render in: " : "no window to take the screenshot in: ") + why;
         // Only the frame of the picture is drawn: the simulation does not depend on drawing.
-        else platform::Window::drawEveryFrame(false);
+        else platform::Window::drawEveryFrame(options.render);
     }
     return choice;
 }
@@ -511,6 +523,10 @@ struct Session::State {
     bool stopAtShot = false;
     std::chrono::steady_clock::time_point lastFrame;
     std::vector<FrameSample> samples;
+    // Cold start: from the start of the session (the process has only parsed its options)
+    // to the first frame that draws the front end; -1 until then.
+    std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
+    double frontEndMs = -1;
     double simulated = 0;
     std::int64_t frames = 0;
     bool over = false;
@@ -680,7 +696,9 @@ bool Session::Step() {
         st.shot.queued = true;
     }
     const std::uint64_t allocsBefore = AllocStats::Count();
-    // The last run of the session ends on its result: no replay behind it.
+    const std::int64_t drawnBefore = Window::framesDrawn();
+    // The last run of the session ends on its result: a loss is not replayed (a win's claim
+    // is pressed all the same, so that its gems are paid before the session ends).
     autoplay.replay(st.runs == 0 || autoplay.runsFinished() + 1 < st.runs);
     autoplay.Update();
     Engine::Step(dt);
@@ -691,8 +709,14 @@ bool Session::Step() {
         st.recording.Append(st.mixBuffer.data(), mixFrames);
     }
     if (options.stats) {
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        st.samples.push_back({ms, AllocStats::Count() - allocsBefore});
+        const auto now = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(now - start).count();
+        const bool drawn = Window::framesDrawn() != drawnBefore;
+        const RenderStats& drawing = Renderer::Stats();
+        st.samples.push_back({ms, AllocStats::Count() - allocsBefore, drawn ? drawing.drawCalls : -1,
+                              drawn ? drawing.triangles : -1, drawn ? Window::lastDrawMs() : -1.0});
+        if (st.frontEndMs < 0 && ScreenFrontEnd::_pInstance() && ScreenFrontEnd::_pInstance()->_pIsVisible())
+            st.frontEndMs = std::chrono::duration<double, std::milli>(now - st.begun).count();
     }
     st.simulated += dt;
     ++st.frames;
@@ -720,9 +744,10 @@ int Session::End() {
     const int stopSignal = StopSignals::Received();
     if (stopSignal != 0) std::printf("stopped by %s: closing\n", stopSignal == SIGINT ? "SIGINT" : "SIGTERM");
     AppEvents::DeliverQuitNow();
-    // The level the next session starts on, as saved: the close has saved everything,
-    // unless the store could not take it.
+    // The level the next session starts on and the wallet it opens with, as saved: the
+    // close has saved everything, unless the store could not take it.
     const int savedLevel = QuarroEngine::SaveData::SaveDataFacade::GetInt(GameController::LEVEL_SAVE_KEY, 0) + 1;
+    const int savedGems = QuarroEngine::SaveData::SaveDataFacade::GetInt(GemController::SAVE_KEY, 0);
     const PreferenceStore* store = PreferenceStore::OpenInstance();
     const bool progressKept = !store || (store->NotSavingReason().empty() && !store->HasUnsavedChanges());
     const std::string savedLevelText = progressKept ? std::to_string(savedLevel) : std::string("unsaved");
@@ -734,7 +759,7 @@ int Session::End() {
 
     std::printf("runs=%d wins=%d losses=%d level=%s gems=%lld frames=%lld sim_s=%.1f", autoplay.runsFinished(),
                 autoplay.wins(), autoplay.losses(), savedLevelText.c_str(),
-                static_cast<long long>(autoplay.rewardsWon()),
+                static_cast<long long>(savedGems),
                 static_cast<long long>(st.frames), st.simulated);
     if (options.stats) {
         std::vector<double> ms, allocs;
@@ -746,10 +771,26 @@ int Session::End() {
         }
         // p99 and max show the event frames (a pickup, a wall, a swap) that the median hides.
         const double allocsMax = allocs.empty() ? 0 : *std::max_element(allocs.begin(), allocs.end());
-        std::printf(" frame_ms_p50=%.3f frame_ms_p99=%.3f allocs_per_frame_p50=%.0f allocs_per_frame_p99=%.0f"
-                    " allocs_per_frame_max=%.0f",
-                    Percentile(ms, 0.5), Percentile(ms, 0.99), Percentile(allocs, 0.5), Percentile(allocs, 0.99),
-                    allocsMax);
+        // The mean is the whole run's cost per frame, what a comparison between builds wants.
+        const double msMean = ms.empty() ? 0 : std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+        std::printf(" frame_ms_p50=%.3f frame_ms_p99=%.3f frame_ms_mean=%.4f allocs_per_frame_p50=%.0f"
+                    " allocs_per_frame_p99=%.0f allocs_per_frame_max=%.0f front_end_ms=%.0f",
+                    Percentile(ms, 0.5), Percentile(ms, 0.99), msMean, Percentile(allocs, 0.5), Percentile(allocs, 0.99),
+                    allocsMax, st.frontEndMs);
+        // Drawing figures over the frames that drew (every frame with a window or --render).
+        std::vector<double> draws, triangles, renderMs;
+        for (std::size_t i = skip; i < st.samples.size(); ++i) {
+            if (st.samples[i].drawCalls < 0) continue;
+            draws.push_back(st.samples[i].drawCalls);
+            triangles.push_back(st.samples[i].triangles);
+            renderMs.push_back(st.samples[i].renderMs);
+        }
+        if (draws.size() > 1) {
+            std::printf(" draw_calls_p50=%.0f draw_calls_max=%.0f triangles_p50=%.0f render_ms_p50=%.2f"
+                        " render_ms_p99=%.2f",
+                        Percentile(draws, 0.5), *std::max_element(draws.begin(), draws.end()),
+                        Percentile(triangles, 0.5), Percentile(renderMs, 0.5), Percentile(renderMs, 0.99));
+        }
     }
     std::printf("\n");
     if (!progressKept) return Fail("the progress of this session could not be saved in '" + st.dataFolder + "'");

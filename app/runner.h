@@ -33,6 +33,7 @@ struct RunnerOptions {
     int windowWidth = 540;
     int windowHeight = 960;
     bool stats = false;
+    bool render = false;           // headless: still draw every frame offscreen (for measuring)
     int safeAreaTop = 0;           // pixels cut from the safe area (a notch on the desktop)
     int safeAreaBottom = 0;
     bool debugGui = false;         // developer overlays (the screen flows and their histories)

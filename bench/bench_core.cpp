@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/core/alloc_stats.h"
 #include "platform/core/event.h"
@@ -177,5 +178,35 @@ void BM_ToggleActive(benchmark::State& state) {
     Fresh();
 }
 BENCHMARK(BM_ToggleActive);
+
+// Tearing down objects whose components run routines (a scene of them unloading): every
+// component stops its own routines as it goes.
+Routine Idle() {
+    for (;;) co_await WaitForSeconds{10};
+}
+class Runner : public Component {};
+
+void BM_TeardownRoutineOwners(benchmark::State& state) {
+    Fresh();
+    const auto count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<SceneObject*> objects;
+        objects.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            SceneObject* o = SceneObject::Create("Owner");
+            auto* r = o->AddComponent<Runner>();
+            r->StartRoutine(Idle());
+            r->StartRoutine(Idle());
+            objects.push_back(o);
+        }
+        state.ResumeTiming();
+        // Last root first, as a scene is torn down.
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it) DestroyImmediate(*it);
+    }
+    state.counters["components"] = count;
+    Fresh();
+}
+BENCHMARK(BM_TeardownRoutineOwners)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -67,7 +67,7 @@ public:
         if (!Window::Open(settings)) return;
         InternetTime::OverrideTimeServerUrl(std::string());
         SceneObject::Create("InternetTime")->AddComponent<InternetTime>();
-        _autoplay = std::make_unique<Autoplay>(Autoplay::EMode::GOOD);
+        _autoplay = std::make_unique<Autoplay>(Autoplay::Mode::Good);
         if (!SceneManager::LoadSceneImmediate("Main")) return;
         for (int i = 0; i < 30 && !GameController::_pInstance(); ++i) Frame();
         _ok = GameController::_pInstance() != nullptr;

@@ -1,7 +1,8 @@
-// The whole game without rendering: the shipped "Game" scene on level 1, played by the
-// built-in player with 1/60 s frames. One frame is the game's logic and physics (track
-// objects, player, vehicle, cameras, routines, tweens) plus the player's own reading of
-// the track.
+// The whole game without rendering: the shipped game started from its "Main" scene on
+// level 1, played by the built-in player with 1/60 s frames. One frame is the game's logic
+// and physics (track objects, player, vehicle, cameras, routines, tweens), its screens (the
+// HUD updating, "+1" labels floating, screen tweens) plus the player's own reading of the
+// track and its taps on the buttons.
 //   BM_GameFrame_FollowPath  frames while the vehicle runs along the track: time, and heap
 //                            allocations per frame between pickups, and in the frames of
 //                            events (a pickup taken, a new vehicle model, a wall broken)
@@ -25,6 +26,8 @@
 
 #include "app/autoplay.h"
 #include "framework/savedata/save_data_facade.h"
+#include "framework/time/internet_time.h"
+#include "app/autoplay.h"
 #include "game/destructable.h"
 #include "game/game_controller.h"
 #include "game/player.h"
@@ -59,11 +62,18 @@ public:
         if (project.is_object() && project.contains("physics")) Physics::LoadSettings(project["physics"]);
         // Before the scene, so that it hears the first state of the first run.
         _autoplay = std::make_unique<Autoplay>(Autoplay::Mode::Good);
-        _loaded = SceneManager::LoadSceneImmediate(GameController::GAME_SCENE) != nullptr;
+        // As the runner starts a session: internet time (offline), then the main scene,
+        // whose start-up jobs load the game.
+        InternetTime::OverrideTimeServerUrl(std::string());
+        SceneObject::Create("InternetTime")->AddComponent<InternetTime>();
+        _loaded = SceneManager::LoadSceneImmediate("Main") != nullptr;
+        for (int i = 0; _loaded && i < 60 && !GameController::_pInstance(); ++i) Frame();
+        _loaded = _loaded && GameController::_pInstance();
     }
     ~GameSession() {
         _autoplay.reset();
         Engine::Reset();
+        InternetTime::OverrideTimeServerUrl(std::nullopt);
         QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
         PreferenceStore::SetInstancePath("");
         Physics::ResetSettings();
@@ -86,10 +96,11 @@ public:
         for (int i = 0; i < static_cast<int>(seconds * 60) && InState(EGameState::FOLLOW_PLAYER); ++i) Frame();
         return InState(EGameState::FOLLOW_PLAYER);
     }
-    // Ends the run at once and waits for the next scene's front end.
+    // Ends the run at once and waits for the next scene (behind the loading screen).
     void Replay() {
+        const GameController* old = GameController::_pInstance();
         GameController::ReloadGameScene();
-        for (int i = 0; i < 5; ++i) Frame();
+        for (int i = 0; i < 120 && GameController::_pInstance() == old; ++i) Frame();
     }
 
 private:

@@ -2,9 +2,9 @@
 //   BM_PrefabPool_HandOutAndBack   a pooled 20-object clone handed out and taken back
 //   BM_Instantiate_AndDestroy      the same template copied and destroyed, for comparison
 //   BM_RequestSet_StandingUpdate   one of 100 standing sources changes its request
-//   BM_GameFrame_PickupLabel/0|1   the game's frames in which the vehicle takes a pickup and
-//                                  a "+1"/"-1" label is shown: /0 copies the label template
-//                                  each time, /1 hands it out from a pool
+//   BM_GameFrame_PickupLabel       the game's frames (started from its Main scene, with its
+//                                  screens) in which the vehicle takes a pickup and the game
+//                                  screen hands a "+1"/"-1" label out of its pool
 // Each reports the heap allocations per iteration (allocs_per_op or allocs_per_event_frame).
 #include <benchmark/benchmark.h>
 
@@ -23,10 +23,9 @@
 #include "framework/pools/prefab_pool.h"
 #include "framework/savedata/save_data_facade.h"
 #include "framework/screens/boolean_state_requests.h"
+#include "framework/time/internet_time.h"
 #include "app/autoplay.h"
 #include "game/game_controller.h"
-#include "game/game_services.h"
-#include "game/pickup_feedback.h"
 #include "game/player.h"
 #include "platform/data/assets.h"
 #include "platform/physics/physics.h"
@@ -153,47 +152,6 @@ BENCHMARK(BM_RequestSet_StandingUpdate);
 
 // ---- the game's pickup frames -------------------------------------------------------
 
-// The game screen's part in a pickup: a label above the vehicle, copied or pooled.
-class LabelScreens : public GameServices::IScreenService {
-public:
-    LabelScreens(bool pooled, SceneObject* labelTemplate) : _pooled(pooled), _template(labelTemplate) {
-        SceneObject* canvasObject = SceneObject::CreateWith<RectTransform>("GameScreen");
-        canvasObject->AddComponent<Canvas>();
-        DontDestroyOnLoad(canvasObject);
-        _canvas = canvasObject;
-        if (_pooled) {
-            _pool = canvasObject->AddComponent<PrefabPool>();
-            _pool->_prefabs.push_back({labelTemplate, 8});
-            _pool->_onInstantiateFailed = EInstantiateFailedPolicy::USE_OLDEST;
-            _pool->Initialize();
-        }
-        _onDone = [this](SceneObject* label) { Done(label); };
-    }
-    bool ShowScreen(GameServices::GameScreen) override { return true; }
-    void ShowNoScreen() override {}
-    bool ShowPickupFeedback(const Vector3& worldPosition, int amount) override {
-        SceneObject* label = _pooled ? _pool->Instantiate()
-                                     : Instantiate(*_template, &_canvas->transform());
-        if (!label) return false;
-        if (auto* feedback = label->GetComponent<PickupFeedback>()) feedback->Setup(worldPosition, amount, _onDone);
-        return true;
-    }
-    void ReloadGameSceneBehindLoadingScreen(std::string_view scene) override {
-        SceneManager::LoadScene(std::string(scene));
-    }
-
-private:
-    void Done(SceneObject* label) {
-        if (_pooled) _pool->ReturnToPool(label);
-        else platform::Destroy(label);
-    }
-    bool _pooled;
-    SceneObject* _template;
-    Ref<SceneObject> _canvas;
-    PrefabPool* _pool = nullptr;
-    PickupFeedback::OnCompleteAction _onDone;
-};
-
 void BM_GameFrame_PickupLabel(benchmark::State& state) {
     bench::Fresh();
     const auto dir = std::filesystem::temp_directory_path() / ("evolve-bench-pickup-" + std::to_string(::getpid()));
@@ -207,11 +165,10 @@ void BM_GameFrame_PickupLabel(benchmark::State& state) {
     const auto project = nlohmann::json::parse(in, nullptr, false);
     if (project.is_object() && project.contains("physics")) Physics::LoadSettings(project["physics"]);
     {
-        auto* labelTemplate = Assets::Load<SceneObject>("templates/track/PickupFeedback.json");
-        LabelScreens screens(state.range(0) == 1, labelTemplate);
-        GameServices::SetScreenService(&screens);
         Autoplay autoplay(Autoplay::Mode::Good);
-        const bool loaded = labelTemplate && SceneManager::LoadSceneImmediate(GameController::GAME_SCENE);
+        InternetTime::OverrideTimeServerUrl(std::string());
+        SceneObject::Create("InternetTime")->AddComponent<InternetTime>();
+        const bool loaded = SceneManager::LoadSceneImmediate("Main") != nullptr;
         auto frame = [&] {
             autoplay.Update();
             Engine::Step(1.0 / 60.0);
@@ -221,7 +178,7 @@ void BM_GameFrame_PickupLabel(benchmark::State& state) {
         };
         for (int i = 0; loaded && i < 60 * 30 && !inRun(); ++i) frame();
         if (!loaded || !inRun()) {
-            state.SkipWithError("the Game scene did not load or the run did not start");
+            state.SkipWithError("the game did not start or the run did not begin");
         } else {
             std::int64_t pickups = 0, pickupFrames = 0;
             std::uint64_t pickupAllocs = 0;
@@ -229,7 +186,9 @@ void BM_GameFrame_PickupLabel(benchmark::State& state) {
             for (auto _ : state) {
                 if (!inRun()) {
                     state.PauseTiming();
+                    const GameController* old = GameController::_pInstance();
                     GameController::ReloadGameScene();
+                    for (int i = 0; i < 120 && GameController::_pInstance() == old; ++i) frame();
                     for (int i = 0; i < 60 * 30 && !inRun(); ++i) frame();
                     state.ResumeTiming();
                 }
@@ -248,13 +207,13 @@ void BM_GameFrame_PickupLabel(benchmark::State& state) {
             if (!AllocStats::Hooked()) state.SkipWithError("allocation hook not linked");
         }
         Engine::Reset();
-        GameServices::SetScreenService(nullptr);
+        InternetTime::OverrideTimeServerUrl(std::nullopt);
     }
     QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
     PreferenceStore::SetInstancePath("");
     Physics::ResetSettings();
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_GameFrame_PickupLabel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+BENCHMARK(BM_GameFrame_PickupLabel)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
 }  // namespace

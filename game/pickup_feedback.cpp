@@ -1,11 +1,11 @@
 #include "game/pickup_feedback.h"
 
+#include <charconv>
 #include <string>
 #include <utility>
 
 #include "platform/core/log.h"
 #include "platform/scene/scene_object.h"
-#include "platform/text/format.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 
@@ -27,13 +27,14 @@ void PickupFeedback::Setup(const platform::Vector3& screenPosition, std::int32_t
     element.position(screenPosition);
 
     if (_text) {
-        if (amount > 0) {
-            _text->color(platform::Color(0, 1, 0, 1));
-            _text->text(platform::Format("{0}{1}", "+", amount));
-        } else {
-            _text->color(platform::Color(1, 0, 0, 1));
-            _text->text(platform::Format("{0}{1}", "", amount));
-        }
+        // "+1" / "-1" written in place: a number this short fits the string's own buffer, so
+        // a pickup's label costs no allocation.
+        char label[16];
+        char* at = label;
+        if (amount > 0) *at++ = '+';
+        at = std::to_chars(at, label + sizeof label, amount).ptr;
+        _text->color(amount > 0 ? platform::Color(0, 1, 0, 1) : platform::Color(1, 0, 0, 1));
+        _text->text(std::string(label, at));
     }
 
     _sequence = platform::Sequence::Create();

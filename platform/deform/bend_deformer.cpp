@@ -21,7 +21,12 @@ Vector3 Unit(DeformAxis axis) {
 }  // namespace
 
 BendDeformer::BendDeformer() = default;
-BendDeformer::~BendDeformer() = default;
+BendDeformer::~BendDeformer() { Unhook(); }
+
+void BendDeformer::Unhook() {
+    MeshRenderer* r = _renderer.get();
+    if (r && r->drawHook() == this) r->drawHook(nullptr);
+}
 
 void BendDeformer::Describe(TypeBuilder<BendDeformer>& t) {
     t.Field("_angle", &BendDeformer::_angle)
@@ -60,6 +65,7 @@ void BendDeformer::OnEnable() {
 
 void BendDeformer::OnDisable() {
     // Off, the object shows its own mesh again.
+    Unhook();
     MeshRenderer* r = _renderer.get();
     if (r && _copy && r->mesh() == _copy.get()) r->mesh(_original.get());
 }
@@ -77,9 +83,13 @@ bool BendDeformer::Capture() {
         return false;
     }
     Mesh* shown = r->mesh();
-    if (_copy && shown == _copy.get()) return true;  // already drawing ours
+    if (_copy && shown == _copy.get()) {  // already drawing ours
+        r->drawHook(this);
+        return true;
+    }
     if (_copy && _renderer.get() == r && shown == _original.get()) {
         r->mesh(_copy.get());  // enabled again
+        r->drawHook(this);
         return true;
     }
     if (!shown) {
@@ -87,6 +97,8 @@ bool BendDeformer::Capture() {
         _warned = true;
         return false;
     }
+    if (MeshRenderer* before = _renderer.get(); before && before != r && before->drawHook() == this)
+        before->drawHook(nullptr);
     _renderer = r;
     _original = shown;
     if (!_copy) _copy = std::make_unique<Mesh>();
@@ -100,17 +112,38 @@ bool BendDeformer::Capture() {
     for (int i = 0; i < shown->subMeshCount(); ++i) copy.SetIndices(shown->GetIndices(i), i);
     copy.MarkDynamic();
     r->mesh(_copy.get());
+    r->drawHook(this);
     _dirty = true;
     return true;
 }
 
-void BendDeformer::Deform() {
-    if (!_copy || !_original || _renderer.get() != GetComponent<MeshRenderer>() ||
-        (_renderer && _renderer->mesh() != _copy.get())) {
-        if (!Capture()) return;
+bool BendDeformer::Captured() const {
+    return _copy && _original && _renderer.get() == GetComponent<MeshRenderer>() &&
+           (!_renderer || _renderer->mesh() == _copy.get());
+}
+
+void BendDeformer::CheckAxes() {
+    if (_bendAxis == _alongAxis && !_warned) {
+        Log::Error("BendDeformer on '" + sceneObject().name() + "': the bend axis and the bend direction are the same");
+        _warned = true;
     }
+}
+
+// Said at once, not at the first draw (a headless run never draws).
+void BendDeformer::OnLateUpdate() {
+    if (!Captured()) Capture();
+    CheckAxes();
+}
+
+void BendDeformer::Deform() {
+    if (!Captured() && !Capture()) return;
     if (!_dirty && _appliedAngle == _angle) return;
     Rebend();
+}
+
+Mesh* BendDeformer::deformedMesh() {
+    if (_copy && isActiveAndEnabled()) Deform();
+    return _copy.get();
 }
 
 void BendDeformer::Rebend() {
@@ -123,10 +156,7 @@ void BendDeformer::Rebend() {
 
     const float theta = _angle * Mathf::Deg2Rad;
     const bool straight = !std::isfinite(theta) || std::fabs(theta) < 1e-7f || _bendAxis == _alongAxis;
-    if (_bendAxis == _alongAxis && !_warned) {
-        Log::Error("BendDeformer on '" + sceneObject().name() + "': the bend axis and the bend direction are the same");
-        _warned = true;
-    }
+    CheckAxes();
 
     std::vector<Vector3>& vertices = _bentVertices;
     std::vector<Vector3>& normals = _bentNormals;

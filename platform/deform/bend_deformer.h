@@ -1,7 +1,8 @@
 #pragma once
 // Bends the mesh drawn by the MeshRenderer on its object (visual only: colliders and the
 // shared mesh are untouched). The deformer draws a copy of the renderer's mesh of its
-// own and re-bends that copy whenever the angle changed since the last bend.
+// own and re-bends that copy when it is next drawn (or read) after the angle changed: a
+// frame that draws nothing bends nothing.
 //
 // The bend: the mesh's length along `alongAxis` (default local Z) curls about
 // `bendAxis` (default local Y) so that, across the bend range, its direction turns by
@@ -19,17 +20,17 @@
 
 #include "platform/data/fields.h"
 #include "platform/math/math.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/component.h"
 
 namespace platform {
 
 class Mesh;
-class MeshRenderer;
 
 #define EVOLVE_DEFORM_AXIS_MEMBERS(M) M(X) M(Y) M(Z)
 EVOLVE_ENUM(DeformAxis, int, EVOLVE_DEFORM_AXIS_MEMBERS)
 
-class BendDeformer : public Component {
+class BendDeformer : public Component, private MeshDrawHook {
 public:
     BendDeformer();
     ~BendDeformer() override;
@@ -45,17 +46,19 @@ public:
     void SetRange(float from, float to);
     void UseMeshRange();
 
-    // The copy this deformer draws (null until it found a mesh to bend).
-    Mesh* deformedMesh() const { return _copy.get(); }
+    // The copy this deformer draws, bent to the current angle (null until it found a mesh
+    // to bend).
+    Mesh* deformedMesh();
     // The mesh it copied.
     Mesh* originalMesh() const { return _original.get(); }
 
-    // Bends now if the angle or the settings changed since the last bend (the frame loop
-    // does this every late frame).
+    // Bends now if the angle or the settings changed since the last bend (the renderer does
+    // this as it gathers the mesh for drawing).
     void Deform();
 
     void OnEnable() override;
-    void OnLateUpdate() override { Deform(); }
+    // Keeps the renderer drawing the copy (another mesh may have been set on it).
+    void OnLateUpdate() override;
     void OnDisable() override;
     void OnDestroy() override;
 
@@ -64,6 +67,10 @@ public:
 private:
     bool Capture();
     void Rebend();
+    void BeforeDraw() override { Deform(); }
+    void Unhook();
+    bool Captured() const;
+    void CheckAxes();
 
     float _angle = 0;
     DeformAxis _bendAxis = DeformAxis::Y;

@@ -1,13 +1,106 @@
 #include "platform/physics/mesh_collider.h"
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/core/log.h"
 #include "platform/physics/bullet_convert.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {
+
+namespace {
+std::size_t g_treeBuilds = 0;
+// Unused trees kept for later scenes: about 200,000 triangles' worth (a few levels' roads).
+constexpr std::size_t kUnusedTriangleBudget = 200000;
+}  // namespace
+
+// One collision tree of a set of triangles, unscaled; shapes scale it per object.
+struct MeshTree {
+    std::vector<float> vertices;  // x, y, z
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> triangles;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+    std::uint64_t lastUse = 0;
+};
+
+namespace {
+struct TreeCache {
+    std::unordered_multimap<std::size_t, std::shared_ptr<MeshTree>> trees;
+    std::uint64_t uses = 0;
+};
+
+TreeCache& Cache() {
+    static TreeCache cache;
+    return cache;
+}
+
+template <class T>
+std::size_t HashBytes(const std::vector<T>& v) {
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T)));
+}
+
+bool SameTriangles(const MeshTree& tree, const PhysicsMesh& mesh) {
+    if (tree.indices != mesh.indices || tree.vertices.size() != mesh.vertices.size() * 3) return false;
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const Vector3& v = mesh.vertices[i];
+        if (tree.vertices[3 * i] != v.x || tree.vertices[3 * i + 1] != v.y || tree.vertices[3 * i + 2] != v.z)
+            return false;
+    }
+    return true;
+}
+
+// Drops the trees nobody holds, oldest first, beyond the budget.
+void Trim(std::size_t budget) {
+    auto& cache = Cache();
+    std::size_t unused = 0;
+    for (const auto& [key, tree] : cache.trees)
+        if (tree.use_count() == 1) unused += tree->indices.size() / 3;
+    while (unused > budget) {
+        auto oldest = cache.trees.end();
+        for (auto it = cache.trees.begin(); it != cache.trees.end(); ++it)
+            if (it->second.use_count() == 1 && (oldest == cache.trees.end() || it->second->lastUse < oldest->second->lastUse))
+                oldest = it;
+        if (oldest == cache.trees.end()) break;
+        unused -= oldest->second->indices.size() / 3;
+        cache.trees.erase(oldest);
+    }
+}
+
+std::shared_ptr<MeshTree> TreeFor(const PhysicsMesh& mesh) {
+    auto& cache = Cache();
+    const std::size_t key = HashBytes(mesh.vertices) * 31 + HashBytes(mesh.indices);
+    const auto range = cache.trees.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (SameTriangles(*it->second, mesh)) {
+            it->second->lastUse = ++cache.uses;
+            return it->second;
+        }
+    }
+    auto tree = std::make_shared<MeshTree>();
+    tree->vertices.reserve(mesh.vertices.size() * 3);
+    for (const Vector3& v : mesh.vertices) tree->vertices.insert(tree->vertices.end(), {v.x, v.y, v.z});
+    tree->indices = mesh.indices;
+    tree->triangles = std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(tree->indices.size() / 3), tree->indices.data(), static_cast<int>(3 * sizeof(int)),
+        static_cast<int>(mesh.vertices.size()), tree->vertices.data(), static_cast<int>(3 * sizeof(float)));
+    tree->shape = std::make_unique<btBvhTriangleMeshShape>(tree->triangles.get(), true, true);
+    tree->lastUse = ++cache.uses;
+    ++g_treeBuilds;
+    cache.trees.emplace(key, tree);
+    Trim(kUnusedTriangleBudget);
+    return tree;
+}
+}  // namespace
+
+std::size_t MeshCollider::SharedTreeCount() { return Cache().trees.size(); }
+std::size_t MeshCollider::SharedTreeBuilds() { return g_treeBuilds; }
+void MeshCollider::ClearUnusedTrees() { Trim(0); }
 
 MeshCollider::MeshCollider() = default;
 
@@ -44,20 +137,12 @@ bool MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<int> indic
 
 std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(const Vector3& scale, Vector3& offset) {
     offset = Vector3();
-    if (_mesh.indices.empty()) return nullptr;
-    _scaledVertices.clear();
-    _scaledVertices.reserve(_mesh.vertices.size() * 3);
-    for (const Vector3& v : _mesh.vertices) {
-        const Vector3 s = Vector3::Scale(v, scale);
-        _scaledVertices.push_back(s.x);
-        _scaledVertices.push_back(s.y);
-        _scaledVertices.push_back(s.z);
+    if (_mesh.indices.empty()) {
+        _tree.reset();
+        return nullptr;
     }
-    _builtIndices = _mesh.indices;
-    _triangles = std::make_unique<btTriangleIndexVertexArray>(
-        static_cast<int>(_builtIndices.size() / 3), _builtIndices.data(), static_cast<int>(3 * sizeof(int)),
-        static_cast<int>(_mesh.vertices.size()), _scaledVertices.data(), static_cast<int>(3 * sizeof(float)));
-    return std::make_unique<btBvhTriangleMeshShape>(_triangles.get(), true, true);
+    if (!_tree || !SameTriangles(*_tree, _mesh)) _tree = TreeFor(_mesh);
+    return std::make_unique<btScaledBvhTriangleMeshShape>(_tree->shape.get(), bullet::ToBt(scale));
 }
 
 }  // namespace platform

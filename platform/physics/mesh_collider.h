@@ -3,14 +3,15 @@
 // collided from both sides. A mesh on a dynamic body collides like a static one would
 // not: use boxes and spheres for moving bodies.
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
 #include "platform/physics/collider.h"
 
-class btTriangleIndexVertexArray;
-
 namespace platform {
+
+struct MeshTree;
 
 // Plain triangle data in the object's local space: three indices per triangle.
 struct PhysicsMesh {
@@ -31,15 +32,19 @@ public:
     const PhysicsMesh& mesh() const { return _mesh; }
     int triangleCount() const { return static_cast<int>(_mesh.indices.size() / 3); }
 
+    // Collision trees of the same triangles are built once and shared by every mesh
+    // collider holding them (each scales the shared tree to its object); trees nobody holds
+    // are kept, up to a budget of triangles, for the next scene that brings them back.
+    static std::size_t SharedTreeCount();
+    static std::size_t SharedTreeBuilds();  // trees built since start-up
+    static void ClearUnusedTrees();
+
 protected:
     std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale, Vector3& offset) override;
 
 private:
     PhysicsMesh _mesh;
-    // What the built shape reads: scaled vertices and the indices, owned here.
-    std::vector<float> _scaledVertices;
-    std::vector<int> _builtIndices;
-    std::unique_ptr<btTriangleIndexVertexArray> _triangles;
+    std::shared_ptr<MeshTree> _tree;  // what the built shape scales
 };
 
 }  // namespace platform

@@ -274,6 +274,8 @@ void PhysicsWorld::Register(Rigidbody* b) {
     b->_registered = true;
     b->_dirty = true;
     _bodies.push_back(b);
+    // An object with two bodies is a set-up error; the one registered first speaks for it.
+    _bodyOn.emplace(&b->sceneObject(), b);
     _structureDirty = true;
 }
 
@@ -299,10 +301,24 @@ void PhysicsWorld::Unregister(Rigidbody* b) {
     b->_written = false;
     b->_hasMovePosition = b->_hasMoveRotation = false;
     _bodies.erase(std::remove(_bodies.begin(), _bodies.end(), b), _bodies.end());
+    const auto it = _bodyOn.find(&b->sceneObject());
+    if (it != _bodyOn.end() && it->second == b) {
+        // The registered list only: the object may be half way through its destructor.
+        const auto other = std::find_if(_bodies.begin(), _bodies.end(),
+                                        [b](const Rigidbody* o) { return &o->sceneObject() == &b->sceneObject(); });
+        if (other != _bodies.end()) it->second = *other;
+        else _bodyOn.erase(it);
+    }
     _structureDirty = true;
 }
 
 void PhysicsWorld::TakeOut(Rigidbody* b) {
+    Remove(b);
+    b->_dirty = true;
+    _structureDirty = true;
+}
+
+void PhysicsWorld::Remove(Rigidbody* b) {
     if (b->_inWorld) {
         _impl->world.removeRigidBody(b->_body.get());
         b->_inWorld = false;
@@ -310,8 +326,6 @@ void PhysicsWorld::TakeOut(Rigidbody* b) {
     if (b->_compound) {
         for (int i = b->_compound->getNumChildShapes(); i-- > 0;) b->_compound->removeChildShapeByIndex(i);
     }
-    b->_dirty = true;
-    _structureDirty = true;
 }
 
 void PhysicsWorld::RemoveObject(Collider* c) {
@@ -339,14 +353,14 @@ void PhysicsWorld::PurgePairs(const Collider* c) {
 }
 
 Rigidbody* PhysicsWorld::FindBody(Collider* c) const {
+    if (_bodyOn.empty()) return nullptr;
     for (Transform* t = &c->transform(); t; t = t->parent()) {
-        for (Component* comp : t->sceneObject().components()) {
-            auto* b = dynamic_cast<Rigidbody*>(comp);
-            if (b && b->_registered) return b;
-        }
+        const auto it = _bodyOn.find(&t->sceneObject());
+        if (it != _bodyOn.end()) return it->second;
     }
     return nullptr;
 }
+
 
 // ---- building ---------------------------------------------------------------------
 
@@ -369,6 +383,7 @@ void EnsureShape(Collider* c, std::unique_ptr<btCollisionShape>& shape, bool& di
 void PhysicsWorld::SyncStructure() {
     if (!_structureDirty) return;
     _structureDirty = false;
+    ++_structurePasses;
 
     for (Collider* c : _colliders) {
         Rigidbody* body = FindBody(c);
@@ -389,7 +404,8 @@ void PhysicsWorld::SyncStructure() {
 }
 
 void PhysicsWorld::RebuildBody(Rigidbody* b) {
-    TakeOut(b);
+    // Rebuilt here and now: nothing is left for the next structure pass.
+    Remove(b);
     if (b->_body) {
         b->_velocity = FromBt(b->_body->getLinearVelocity());
         b->_angularVelocity = FromBt(b->_body->getAngularVelocity());

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -22,6 +23,7 @@ namespace platform {
 
 class Collider;
 class Rigidbody;
+class SceneObject;
 
 class PhysicsWorld {
 public:
@@ -50,6 +52,8 @@ public:
     std::size_t bodyCount() const { return _bodies.size(); }
     // Pairs of shapes touching or overlapping after the last step.
     std::size_t contactPairCount() const { return _prev.size(); }
+    // Passes over every shape to settle which body each belongs to (one per change of set-up).
+    std::size_t structurePasses() const { return _structurePasses; }
 
     // ---- components only
     void Register(Collider* c);
@@ -89,6 +93,7 @@ private:
 
     Rigidbody* FindBody(Collider* c) const;
     void DetachCollider(Collider* c);
+    void Remove(Rigidbody* b);
     void RebuildBody(Rigidbody* b);
     void RebuildStatic(Collider* c);
     void RemoveObject(Collider* c);
@@ -101,7 +106,11 @@ private:
     std::unique_ptr<Impl> _impl;
     std::vector<Collider*> _colliders;
     std::vector<Rigidbody*> _bodies;
+    // The registered body on each object that has one: finding a shape's body is a walk up
+    // its ancestors with one look-up each, not a type test of every component on the way.
+    std::unordered_map<const SceneObject*, Rigidbody*> _bodyOn;
     bool _structureDirty = false;
+    std::size_t _structurePasses = 0;
 
     std::vector<PairEntry> _cur;
     std::vector<PairEntry> _prev;

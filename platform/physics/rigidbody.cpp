@@ -86,8 +86,10 @@ void Rigidbody::constraints(int flags) {
     MarkDirty();
 }
 
+// Reading a velocity builds nothing: a body waiting to be rebuilt still holds the velocity
+// it will be rebuilt with (cameras read this every frame).
 Vector3 Rigidbody::velocity() const {
-    if (btRigidBody* b = Built()) return FromBt(b->getLinearVelocity());
+    if (_registered && _body) return FromBt(_body->getLinearVelocity());
     return _velocity;
 }
 
@@ -101,7 +103,7 @@ void Rigidbody::velocity(const Vector3& value) {
 }
 
 Vector3 Rigidbody::angularVelocity() const {
-    if (btRigidBody* b = Built()) return FromBt(b->getAngularVelocity());
+    if (_registered && _body) return FromBt(_body->getAngularVelocity());
     return _angularVelocity;
 }
 

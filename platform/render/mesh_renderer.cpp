@@ -46,6 +46,7 @@ Bounds MeshRenderer::bounds() const {
 }
 
 void MeshRenderer::Collect(const CameraView& view, std::vector<DrawItem>& out) {
+    if (_drawHook) _drawHook->BeforeDraw();
     Mesh* m = mesh();
     if (!m || m->subMeshCount() == 0 || _materials.empty()) return;
     const Matrix4x4& model = transform().localToWorldMatrix();

@@ -25,6 +25,17 @@ private:
     std::string _primitive;
 };
 
+// Rewrites the mesh a MeshRenderer draws just before the renderer gathers it (deformers),
+// so that frames nobody draws cost nothing. Whoever installs a hook removes it before it
+// goes away.
+class MeshDrawHook {
+public:
+    virtual void BeforeDraw() = 0;
+
+protected:
+    ~MeshDrawHook() = default;
+};
+
 class MeshRenderer : public Renderer {
 public:
     // The mesh drawn: its own, else the MeshFilter's, else the named primitive.
@@ -37,6 +48,9 @@ public:
     bool castShadows = false;
     bool receiveShadows = false;
 
+    MeshDrawHook* drawHook() const { return _drawHook; }
+    void drawHook(MeshDrawHook* hook) { _drawHook = hook; }
+
     Bounds bounds() const override;
     void Collect(const CameraView& view, std::vector<DrawItem>& out) override;
 
@@ -45,6 +59,7 @@ public:
 private:
     Ref<Mesh> _mesh;
     std::string _primitive;
+    MeshDrawHook* _drawHook = nullptr;
 };
 
 // World bounds of local bounds under a transform matrix.

@@ -1,6 +1,7 @@
 #include "platform/time/routine.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/core/log.h"
 #include "platform/time/time.h"
@@ -13,6 +14,11 @@ struct RoutineState {
     co::coroutine_handle<> current; // the innermost routine running in the chain
     Ref<Object> owner;
     bool hasOwner = false;
+    // The owner's list of its routines (stopping them visits its own only).
+    const Object* listedOn = nullptr;
+    RoutineState* ownerPrev = nullptr;
+    RoutineState* ownerNext = nullptr;
+    std::size_t slot = 0;  // place in the running list
     bool stopped = false;
     bool running = false;  // inside a resume
     bool handOff = false;  // the chain's current routine changed inside a resume: resume it next
@@ -25,7 +31,14 @@ namespace {
 
 struct SchedulerState {
     std::vector<std::unique_ptr<RoutineState>> states;  // pooled
-    std::vector<RoutineState*> running;                 // in start order
+    std::vector<RoutineState*> free;
+    // In start order. A finished routine leaves a hole (null), so that ending one costs the
+    // same however many run; the holes are closed when no pass is walking the list.
+    std::vector<RoutineState*> running;
+    std::size_t holes = 0;
+    int passes = 0;  // resume passes under way
+    // The first of each owner's routines; the rest hang off it.
+    std::unordered_map<const Object*, RoutineState*> heads;
     std::uint64_t nextSerial = 1;
 };
 
@@ -36,10 +49,41 @@ SchedulerState& S() {
 
 RoutineState* Allocate() {
     auto& s = S();
-    for (auto& st : s.states)
-        if (st->serial == 0) return st.get();
+    if (!s.free.empty()) {
+        RoutineState* st = s.free.back();
+        s.free.pop_back();
+        return st;
+    }
     s.states.push_back(std::make_unique<RoutineState>());
     return s.states.back().get();
+}
+
+void Compact() {
+    auto& s = S();
+    if (s.passes > 0 || s.holes == 0) return;
+    std::size_t out = 0;
+    for (RoutineState* st : s.running) {
+        if (!st) continue;
+        st->slot = out;
+        s.running[out++] = st;
+    }
+    s.running.resize(out);
+    s.holes = 0;
+}
+
+void Unlist(RoutineState* st) {
+    const Object* owner = st->listedOn;
+    if (!owner) return;
+    if (st->ownerPrev) {
+        st->ownerPrev->ownerNext = st->ownerNext;
+    } else if (st->ownerNext) {
+        S().heads[owner] = st->ownerNext;
+    } else {
+        S().heads.erase(owner);
+    }
+    if (st->ownerNext) st->ownerNext->ownerPrev = st->ownerPrev;
+    st->listedOn = nullptr;
+    st->ownerPrev = st->ownerNext = nullptr;
 }
 
 void Free(RoutineState* st) {
@@ -101,9 +145,13 @@ bool WaitOver(RoutineState* st) {
 }
 
 void Finish(RoutineState* st) {
-    auto& run = S().running;
-    run.erase(std::remove(run.begin(), run.end(), st), run.end());
+    auto& s = S();
+    s.running[st->slot] = nullptr;
+    ++s.holes;
+    Unlist(st);
     Free(st);
+    s.free.push_back(st);
+    if (s.holes * 2 > s.running.size()) Compact();
 }
 
 }  // namespace
@@ -209,8 +257,16 @@ RoutineHandle RoutineScheduler::Start(Object* owner, Routine routine) {
     st->current = h;
     st->owner = owner;
     st->hasOwner = owner != nullptr;
+    if (owner) {
+        RoutineState*& head = s.heads[owner];
+        st->listedOn = owner;
+        st->ownerNext = head;
+        if (head) head->ownerPrev = st;
+        head = st;
+    }
     h.promise().state = st;
     const RoutineHandle handle(st, st->serial);
+    st->slot = s.running.size();
     s.running.push_back(st);
     // Runs at once up to its first wait.
     if (!ResumeOnce(st)) Finish(st);
@@ -226,16 +282,27 @@ void RoutineScheduler::Stop(RoutineHandle& handle) {
     handle = {};
 }
 
+namespace {
+std::uint64_t s_ownerStopVisits = 0;
+}  // namespace
+
+std::uint64_t RoutineScheduler::OwnerStopVisits() { return s_ownerStopVisits; }
+
 void RoutineScheduler::StopAllOwnedBy(const Object* owner) {
-    auto& run = S().running;
-    for (std::size_t i = 0; i < run.size();) {
-        RoutineState* st = run[i];
-        if (st->hasOwner && st->owner.get() == owner && !st->running) {
+    auto& heads = S().heads;
+    // Each turn takes the head off the list (ending one routine may end others of the same
+    // owner, so nothing is read ahead).
+    for (auto it = heads.find(owner); it != heads.end(); it = heads.find(owner)) {
+        RoutineState* st = it->second;
+        ++s_ownerStopVisits;
+        if (st->running) {
+            // Inside its own resume: it is freed once it suspends, and no longer answers to
+            // an owner that may be going away.
+            st->stopped = true;
+            Unlist(st);
+        } else {
             Finish(st);
-            continue;
         }
-        if (st->hasOwner && st->owner.get() == owner) st->stopped = true;
-        ++i;
     }
 }
 
@@ -244,25 +311,21 @@ namespace {
 // the pass ran already and wait for the next one.
 template <class Ready>
 void ResumeWhere(Ready ready) {
-    auto& run = S().running;
-    const std::size_t n = run.size();
-    std::size_t i = 0;
-    for (std::size_t visited = 0; visited < n && i < run.size(); ++visited) {
-        RoutineState* st = run[i];
+    auto& s = S();
+    ++s.passes;
+    const std::size_t n = s.running.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineState* st = s.running[i];
+        if (!st) continue;
         if (st->stopped || (st->hasOwner && !st->owner)) {
             Finish(st);
             continue;
         }
-        if (!ready(st)) {
-            ++i;
-            continue;
-        }
-        if (!ResumeOnce(st)) {
-            Finish(st);
-            continue;
-        }
-        ++i;
+        if (!ready(st)) continue;
+        if (!ResumeOnce(st)) Finish(st);
     }
+    --s.passes;
+    Compact();
 }
 }  // namespace
 
@@ -275,10 +338,19 @@ void RoutineScheduler::ResumeEndOfFrameWaits() {
 }
 
 void RoutineScheduler::StopAll() {
-    auto& run = S().running;
-    while (!run.empty()) Finish(run.back());
+    auto& s = S();
+    while (s.running.size() > s.holes) {
+        ++s.passes;  // the list is walked here: no compaction under it
+        for (std::size_t i = s.running.size(); i-- > 0;)
+            if (RoutineState* st = s.running[i]) Finish(st);
+        --s.passes;
+        Compact();
+    }
 }
 
-std::size_t RoutineScheduler::RunningCount() { return S().running.size(); }
+std::size_t RoutineScheduler::RunningCount() {
+    const auto& s = S();
+    return s.running.size() - s.holes;
+}
 
 }  // namespace platform

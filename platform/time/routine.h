@@ -193,6 +193,7 @@ public:
     // it up to its first wait before returning.
     static RoutineHandle Start(Object* owner, Routine routine);
     static void Stop(RoutineHandle& handle);
+    // Visits the owner's own routines only: tearing down many owners is linear.
     static void StopAllOwnedBy(const Object* owner);
 
     // Called by the frame loop.
@@ -200,6 +201,8 @@ public:
     static void ResumeEndOfFrameWaits();
     static void StopAll();
     static std::size_t RunningCount();
+    // Routine states examined by StopAllOwnedBy since start-up (its cost, as a count).
+    static std::uint64_t OwnerStopVisits();
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -44,10 +45,14 @@ bool g_drawEveryFrame = true;
     return true;
 }();
 
+double g_lastDrawMs = 0;
+std::int64_t g_framesDrawn = 0;
+
 void RenderWindow() {
     Window* w = g_current;
     if (!w) return;
     if (!g_drawEveryFrame && !detail::HasPendingScreenshots()) return;
+    const auto start = std::chrono::steady_clock::now();
     g_drawing = true;
     Graphics::RenderFrame();
     w->uiPass().Raise();
@@ -59,6 +64,8 @@ void RenderWindow() {
     detail::TakePendingScreenshots();
     g_drawing = false;
     SDL_GL_SwapWindow(w->sdlWindow());
+    g_lastDrawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ++g_framesDrawn;
 }
 }  // namespace
 
@@ -238,6 +245,8 @@ bool Window::headless() const { return _impl->headless; }
 
 void Window::drawEveryFrame(bool value) { g_drawEveryFrame = value; }
 bool Window::drawEveryFrame() { return g_drawEveryFrame; }
+double Window::lastDrawMs() { return g_lastDrawMs; }
+std::int64_t Window::framesDrawn() { return g_framesDrawn; }
 
 Event<const SDL_Event&>& Window::sdlEvents() { return _impl->events; }
 Event<>& Window::overlayPass() { return _impl->overlay; }

@@ -6,6 +6,7 @@
 // window at all when no image is wanted. Every SDL event polled in the Input phase is
 // raised through sdlEvents(), so input and application-event handling can subscribe.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/event.h"
@@ -52,6 +53,10 @@ public:
     // and animation all advance in the frame's update steps.
     static void drawEveryFrame(bool value);
     static bool drawEveryFrame();
+    // Wall time of the last frame drawn (scene, UI passes and the swap), in milliseconds,
+    // and how many frames have been drawn so far.
+    static double lastDrawMs();
+    static std::int64_t framesDrawn();
 
     // Raised for every SDL event polled this frame.
     Event<const SDL_Event&>& sdlEvents();

@@ -1,5 +1,6 @@
-// The shipped "Game" scene played headless by the built-in player with 1/60 s frames:
-// whole runs from the front end to the result and the replay, as the runner plays them.
+// The shipped game played headless by the built-in player with 1/60 s frames, started from
+// its "Main" scene as the runner starts it: whole runs from the front end to the result and
+// the replay, with the real screens and their buttons.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +14,11 @@
 #include "framework/savedata/save_data_facade.h"
 #include "game/destructable.h"
 #include "game/end_zone.h"
+#include "framework/screens/screen_facade.h"
+#include "framework/startup/facades.h"
+#include "framework/time/internet_time.h"
 #include "game/game_controller.h"
+#include "game/gem_controller.h"
 #include "game/game_test_support.h"
 #include "game/global_defines.h"
 #include "game/haptic_manager.h"
@@ -21,6 +26,7 @@
 #include "game/level.h"
 #include "game/player.h"
 #include "game/player_input.h"
+#include "game/screens/game_screens.h"
 #include "game/vehicle.h"
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
@@ -63,6 +69,7 @@ protected:
     }
     void TearDown() override {
         Engine::Reset();
+        InternetTime::OverrideTimeServerUrl(std::nullopt);
         SaveDataFacade::ResetForTests();
         PreferenceStore::SetInstancePath("");
         Physics::ResetSettings();
@@ -76,7 +83,7 @@ protected:
         autoplay.onRunFinished.Add([this](const Autoplay::RunResult& r) { results.push_back(r); });
     }
 
-    static void LoadGame() { ASSERT_NE(SceneManager::LoadSceneImmediate(GameController::GAME_SCENE), nullptr); }
+    static void LoadGame() { ASSERT_NO_FATAL_FAILURE(gametest::StartFromMain()); }
     static GameController* Controller() { return GameController::_pInstance(); }
 
     // Frames (the player first in each, as the runner has it) until `done` or `seconds`.
@@ -175,8 +182,12 @@ TEST_F(GameScene, GoodPlayerWinsLevelOneSavesTheNextAndReplaysOnIt) {
 
     EXPECT_EQ(SaveDataFacade::GetInt(GameController::LEVEL_SAVE_KEY, -1), 1);
 
-    // The result button replays: a new scene on level 2.
-    ASSERT_TRUE(PlayUntil(autoplay, [&] { return !StatesOf(2).empty(); }, 2));
+    // The claim paid the reward into the wallet, and stored it at once.
+    EXPECT_EQ(GemController::_pGems(), run.reward);
+    EXPECT_EQ(SaveDataFacade::GetInt(GemController::SAVE_KEY, -1), run.reward);
+
+    // The claim goes on to reload the game: a new scene on level 2.
+    ASSERT_TRUE(PlayUntil(autoplay, [&] { return !StatesOf(2).empty(); }, 4));
     EXPECT_EQ(StatesOf(2).front(), EGameState::FRONT_END);
     ASSERT_NE(Controller(), nullptr);
     EXPECT_EQ(Controller()->_pLevel(), 2);
@@ -314,24 +325,25 @@ TEST_F(GameScene, WatchingPlaysNothingAndReportsTheRunWhenTheNextBegins) {
                                                    EGameState::GAME_OVER, EGameState::FRONT_END}));
 }
 
-TEST_F(GameScene, WhileTheGameHasNoScreensATapAtTheWindowStartsTheRunAndReplays) {
+TEST_F(GameScene, APersonsTapOnTheStartButtonStartsTheRunWhereATapBesideItDoesNot) {
     Autoplay watch(Autoplay::Mode::Watch);
     Record(watch);
     LoadGame();
     PlayUntil(watch, [] { return false; }, 1);
-    InputSimulator::Click({270, 300});
-    ASSERT_TRUE(PlayUntil(watch, [] { return Controller()->_pState() == EGameState::FOLLOW_PLAYER; }, 0.5));
+    ScreenFrontEnd* frontEnd = ScreenFrontEnd::_pInstance();
+    ASSERT_NE(frontEnd, nullptr);
+    ASSERT_TRUE(frontEnd->_pIsShowing());
+    const Rect start = gametest::ButtonScreenRect(frontEnd);
+    ASSERT_GT(start.width, 0);
 
-    Controller()->SwitchGameState(EGameState::GAME_OVER);
-    // Too soon after the result: the tap is not taken as the replay button.
-    InputSimulator::Click({270, 300});
+    InputSimulator::Click(Vector2(start.center().x, start.yMax() + 60));
     PlayUntil(watch, [] { return false; }, 0.5);
-    EXPECT_EQ(StatesOf(1).back(), EGameState::GAME_OVER);
-    PlayUntil(watch, [] { return false; }, 1);
-    InputSimulator::Click({270, 300});
-    ASSERT_TRUE(PlayUntil(watch, [&] { return !results.empty(); }, 0.5));
-    EXPECT_FALSE(results[0].won);
-    EXPECT_EQ(StatesOf(1).back(), EGameState::FRONT_END);
+    EXPECT_EQ(Controller()->_pState(), EGameState::FRONT_END) << "a tap above the button is no press";
+
+    InputSimulator::Click(start.center());
+    ASSERT_TRUE(PlayUntil(watch, [] { return Controller()->_pState() == EGameState::FOLLOW_PLAYER; }, 0.5));
+    ASSERT_TRUE(PlayUntil(watch, [] { return ScreenGame::_pInstance()->_pIsShowing(); }, 0.5));
+    EXPECT_FALSE(frontEnd->_pIsShowing());
 }
 
 TEST_F(GameScene, FollowingThePathBetweenPickupsAllocatesNothing) {
@@ -437,11 +449,11 @@ TEST_F(GameScene, APictureDrawnOnlyAtItsFrameIsTheOneDrawnWhenEveryFrameIs) {
 
 class GameSceneRun : public GameScene {
 protected:
-    // The front end's start button, as the built-in player presses it while the game has no
-    // screens, a moment after the scene appears.
+    // The front end's start button, a moment after the scene appears.
     static void StartRun() {
-        Frames(5);
-        Controller()->SwitchGameState(EGameState::FOLLOW_PLAYER);
+        Frames(20);
+        gametest::TapButton(ScreenFrontEnd::_pInstance());
+        ASSERT_EQ(Controller()->_pState(), EGameState::FOLLOW_PLAYER);
     }
     static Player* ThePlayer() { return Controller() ? Controller()->_pPlayer() : nullptr; }
     static bool RunUntil(EGameState state, double seconds) {
@@ -455,7 +467,8 @@ protected:
     static bool Replay() {
         const GameController* old = Controller();
         GameController::ReloadGameScene();
-        for (int i = 0; i < 30; ++i) {
+        // Behind the loading screen: it comes in first, then the scene is replaced.
+        for (int i = 0; i < 90; ++i) {
             Frames(1);
             if (Controller() && Controller() != old) return true;
         }
@@ -651,10 +664,11 @@ TEST_P(FinishCamera, KeepsTheLandedVehicleInViewUntilTheNextScreen) {
     ASSERT_TRUE(PlayUntil(autoplay, [] { return Controller()->_pState() == EGameState::GAME_WIN; }, 60));
     const Player& player = *Controller()->_pPlayer();
 
-    // From the win, past the win screen (2 s) and its claim (2 s more), one frame in ten.
+    // From the win, past the win screen (2 s) and into its claim (pressed 3 s after the win,
+    // reloading 3 s later), one frame in ten.
     int frames = 0, lost = 0;
     std::string firstLoss;
-    for (int i = 0; i < 6 * 60; ++i) {
+    for (int i = 0; i < 5 * 60; ++i) {
         autoplay.Update();
         Frames(1);
         if (i % 10) continue;

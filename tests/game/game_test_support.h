@@ -18,6 +18,10 @@
 #include <vector>
 
 #include "framework/savedata/save_data_facade.h"
+#include "framework/screens/screen_base.h"
+#include "framework/screens/screen_facade.h"
+#include "framework/startup/facades.h"
+#include "framework/time/internet_time.h"
 #include "game/game_controller.h"
 #include "game/game_services.h"
 #include "game/haptic_manager.h"
@@ -37,6 +41,10 @@
 #include "platform/services/android_bridge.h"
 #include "platform/services/files.h"
 #include "platform/services/preference_store.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "support/engine_fixture.h"
 #include "support/sound_facade_recorder.h"
 
@@ -53,6 +61,49 @@ inline bool UseShippedAssets() {
 }
 
 using GameServices::GameScreen;
+
+// The main scene's start-up jobs (screens, wallet, sound) run, then it loads the game;
+// once they live, the game scene alone is loaded again (as a replay does). Uses the assets
+// in place (UseShippedAssets); reset InternetTime's server override after the test.
+inline void StartFromMain() {
+    if (Facades<ScreenFacade>::Instance()) {
+        ASSERT_NE(platform::SceneManager::LoadSceneImmediate(GameController::GAME_SCENE), nullptr);
+        ASSERT_NE(GameController::_pInstance(), nullptr);
+        return;
+    }
+    // As the runner starts a session: internet time first (offline here), then the main scene.
+    InternetTime::OverrideTimeServerUrl(std::string());
+    platform::SceneObject::Create("InternetTime")->AddComponent<InternetTime>();
+    ASSERT_NE(platform::SceneManager::LoadSceneImmediate("Main"), nullptr);
+    for (int i = 0; i < 30 && !GameController::_pInstance(); ++i) platform::Engine::StepFrames(1, 1.0 / 60.0);
+    ASSERT_NE(GameController::_pInstance(), nullptr) << "the game scene was not loaded";
+}
+
+// The on-screen rectangle (pixels from the bottom left) of the first button of a screen;
+// empty without one.
+inline platform::Rect ButtonScreenRect(ScreenBase<>* screen) {
+    if (!screen || !screen->_pCanvas()) return platform::Rect(0, 0, 0, 0);
+    auto* button = screen->sceneObject().GetComponentInChildren<platform::Button>();
+    const auto* rect = button ? dynamic_cast<const platform::RectTransform*>(&button->transform()) : nullptr;
+    if (!rect) return platform::Rect(0, 0, 0, 0);
+    platform::Vector3 corners[4];
+    rect->GetWorldCorners(corners);
+    const platform::Canvas* canvas = screen->_pCanvas()->rootCanvas();
+    const platform::Vector2 a = canvas->WorldToScreen(corners[0]);
+    const platform::Vector2 b = canvas->WorldToScreen(corners[2]);
+    return platform::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
+// A finger's tap in the middle of a screen's button, seen over two frames.
+inline void TapButton(ScreenBase<>* screen) {
+    const platform::Rect r = ButtonScreenRect(screen);
+    if (r.width <= 0) {
+        ADD_FAILURE() << "no button to tap on " << (screen ? screen->_pScreenName() : std::string("a missing screen"));
+        return;
+    }
+    platform::InputSimulator::Click(r.center());
+    platform::Engine::StepFrames(2, 1.0 / 60.0);
+}
 
 // Every screen request; screens not in `registered` answer as not registered.
 class RecordingScreenService : public GameServices::IScreenService {
@@ -107,6 +158,8 @@ struct SceneOptions {
     bool withTrackReference = true;
     // Scores of the end zone's blocks (nearest first).
     std::vector<int> endZonePoints{10, 20};
+    // The win's confetti from a pool in the scene (as the game's content has it), else copied.
+    bool confettiPool = true;
 };
 
 class GameTest : public testsupport::EngineTest {
@@ -166,7 +219,18 @@ protected:
                       Json{{"type", "BoxCollider"}, {"_center", {0, h * 0.5f, 0}}, {"_size", {w, h, w * 1.5f}}}})}};
             WriteAsset("templates/vehicles/Box_" + std::to_string(i) + ".json", Json{{"root", vehicle}}.dump());
         }
-        WriteAsset("templates/Confetti.json", Json{{"root", {{"name", "Confetti"}}}}.dump());
+        // A short burst, so that a test sees it played out and back in its pool.
+        Json burst = {{"type", "ParticleSystem"},
+                      {"_main",
+                       {{"_duration", 0.2}, {"_looping", false}, {"_startLifetime", 0.3}, {"_startSpeed", 1},
+                        {"_simulationSpace", "World"}, {"_maxParticles", 20}}},
+                      {"_emission", {{"_rateOverTime", 0}, {"_bursts", Json::array({Json{{"_time", 0}, {"_count", 10}}})}}}};
+        WriteAsset("templates/Confetti.json",
+                   Json{{"root",
+                         {{"name", "Confetti"},
+                          {"components", Json::array({Json{{"type", "PooledEffect"}}})},
+                          {"children", Json::array({Json{{"name", "Burst"}, {"components", Json::array({burst})}}})}}}}
+                       .dump());
         WriteAsset(
             "templates/Block.json",
             Json{{"root", {{"name", "Block"}, {"components", Json::array({Json{{"type", "PointsBlock"}}})}}}}.dump());
@@ -190,10 +254,23 @@ protected:
         if (o.useTestLevel) testLevel = {{"ref", o.testLevel >= 0 ? LevelId(o.testLevel) : std::string("Stray")}};
         Json controller = {{"type", "GameController"},
                            {"_levels", levelRefs},
-                           {"_endZoneConfettiPrefab", {{"asset", "templates/Confetti.json"}}},
                            {"_useTestLevel", o.useTestLevel},
                            {"_testLevel", testLevel}};
         if (o.withGameData) controller["_gameData"] = {{"asset", "data/GameData.json"}};
+        if (o.confettiPool) {
+            controller["_endZoneConfettiPool"] = {{"ref", "ConfettiPool"}};
+            objects.push_back(
+                {{"name", "ConfettiPool"},
+                 {"components",
+                  Json::array({Json{{"type", "PrefabPool"},
+                                    {"id", "ConfettiPool"},
+                                    {"_initType", "AWAKE"},
+                                    {"_prefabs", Json::array({Json{{"_prefab", {{"asset", "templates/Confetti.json"}}},
+                                                                   {"_count", 1}}})},
+                                    {"_onInstantiateFailed", "USE_OLDEST"}}})}});
+        } else {
+            controller["_endZoneConfettiPrefab"] = {{"asset", "templates/Confetti.json"}};
+        }
         objects.push_back({{"name", "GameController"}, {"components", Json::array({controller})}});
 
         objects.push_back(

@@ -63,7 +63,8 @@ TEST_P(ShippedFidelity, TheGameTakesTheFormOfTheDevice) {
     const Device& d = GetParam();
     SystemInfo::ForceFacts({d.cpus, d.memory, d.gpu});
     ASSERT_NE(SceneManager::LoadSceneImmediate("Main"), nullptr);
-    for (int i = 0; i < 10 && !GameController::_pInstance(); ++i) Frames(1);
+    // The screens load one a frame before the game scene is loaded behind them.
+    for (int i = 0; i < 120 && !GameController::_pInstance(); ++i) Frames(1);
     ASSERT_NE(GameController::_pInstance(), nullptr);
     ASSERT_TRUE(FidelityFacade::_pExists());
     EXPECT_EQ(FidelityFacade::_pInstance()->_pIsLowFidelity(), d.lowFidelity);

@@ -97,8 +97,8 @@ TEST_F(MainScene, RunsItsJobsThenLoadsTheGameWithTheServicesKeptAndTheMusicPlayi
     // A reload of the game keeps the one facade and its music.
     const platform::Ref<GameController> before(GameController::_pInstance());
     GameController::ReloadGameScene();
-    FrameAndMix();
-    FrameAndMix();
+    // Behind the loading screen: it comes in first, then the scene is replaced.
+    for (int i = 0; i < 60 && (before || !GameController::_pInstance()); ++i) FrameAndMix();
     EXPECT_FALSE(before);
     ASSERT_NE(GameController::_pInstance(), nullptr);
     EXPECT_EQ(SoundFacade::_pInstance(), facade);

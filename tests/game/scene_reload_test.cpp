@@ -18,6 +18,7 @@
 #include "game/game_controller.h"
 #include "game/game_test_support.h"
 #include "game/player.h"
+#include "game/ui_behaviours.h"
 #include "platform/audio/audio_device.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
@@ -144,6 +145,13 @@ TEST_F(SceneReload, ReplaysLeaveNothingOfTheOldSceneBehind) {
         PlayFor(1.5);
         ASSERT_TRUE(Replay());
     }
+    // The emoji bubble shows one of its four faces at random, and a face's texture goes to
+    // the GPU when it is first drawn: upload all four, so that a face first picked in a
+    // later replay does not read as a new texture.
+    ASSERT_NE(Emoji::_pInstance(), nullptr);
+    for (platform::Texture2D* face : {Emoji::_pInstance()->_shocked.get(), Emoji::_pInstance()->_smiley.get(),
+                                      Emoji::_pInstance()->_cool.get(), Emoji::_pInstance()->_bored.get()})
+        if (face) face->glName();
     const Snapshot warm = Take();
     EXPECT_GT(warm.values[0].second, 100) << "the game scene is not loaded";
     for (int i = 0; i < 3; ++i) {

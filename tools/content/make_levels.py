@@ -899,8 +899,24 @@ def player_object():
                  particle("DeathPfx", "DeathPfx", [1.0, 0.45, 0.12, 1], 120, 34, 3.5, 1.2, gravity=1.5, radius=3,
                           pos=(0, 3, 0)),
              ]},
+            emoji_object(),
         ],
     }
+
+
+def emoji_object():
+    """The speech bubble over the vehicle on the front end, facing the camera; gone once the run starts."""
+    faces = {"_%s" % k: {"asset": "sprites/emoji_%s.png" % k} for k in ("shocked", "smiley", "cool", "bored")}
+    emoji = {"type": "Emoji", "_iconRenderer": {"ref": "EmojiIcon"}, "_bubble": {"ref": "EmojiBubble"}}
+    emoji.update(faces)
+    return {"name": "Emoji", "position": [3.2, 8.5, 0], "components": [emoji, {"type": "UILookAtCamera"}],
+            "children": [
+                {"name": "Bubble", "id": "EmojiBubble",
+                 "components": [{"type": "SpriteRenderer", "_sprite": {"asset": "sprites/bubble.png"},
+                                 "_pixelsPerUnit": 64}],
+                 "children": [{"name": "Icon", "position": [0, 0.38, -0.05],
+                               "components": [{"type": "SpriteRenderer", "id": "EmojiIcon",
+                                               "_pixelsPerUnit": 60}]}]}]}
 
 
 def camera_objects():
@@ -944,9 +960,15 @@ def build():
                                                                      "_intensity": 1.05}]},
         {"name": "GameController", "id": "GameController",
          "components": [{"type": "GameController", "_gameData": {"asset": "data/GameData.json"},
-                         "_endZoneConfettiPrefab": {"asset": "templates/track/Confetti.json"},
+                         "_endZoneConfettiPool": {"ref": "ConfettiPool"},
                          "_levels": [{"ref": "L%d" % (i + 1)} for i in range(len(LEVELS))],
                          "_useTestLevel": False, "_testLevel": None}]},
+        # The win's confetti, made while the scene loads rather than in the winning frame. One
+        # burst plays at a time; a second win in the same scene takes it over.
+        {"name": "ConfettiPool",
+         "components": [{"type": "PrefabPool", "id": "ConfettiPool", "_initType": "AWAKE",
+                         "_prefabs": [{"_prefab": {"asset": "templates/track/Confetti.json"}, "_count": 1}],
+                         "_onInstantiateFailed": "USE_OLDEST"}]},
         player_object(),
         # The music groups are the sound facade's (templates/services/SoundFacade.json).
         {"name": "GameMusic", "components": [{"type": "GameMusic", "_frontEndMusic": "FRONT_END",

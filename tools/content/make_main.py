@@ -6,8 +6,9 @@
 Writes, under assets/ beside this tools folder:
     scenes/Main.json                   the main scene: the RunFromMain marker and the start-up jobs
                                        under the InitialisationFacade (sessions, first launch, sound,
-                                       and last the scene loader that loads "Game" once the others
-                                       have finished)
+                                       the screen layer and its screens, the gem wallet, the first
+                                       screen, and last the scene loader that loads "Game" once
+                                       the others have finished), the back-key handler
     scenes/Empty.json                  a scene without objects (what clearing the scenes loads)
     templates/services/SoundFacade.json the sound facade: mixer, pools, music and effect tables
     data/AudioMixer.json               the mixer: master, music (two tracks), effects (GUI, game)
@@ -15,7 +16,9 @@ and sets "mainScene" in project.json. With --check nothing is written; the run f
 files on disk differ from what would be written.
 
 The services live on the InitialisationFacade's object, which survives scene loads, so the game
-scene can be reloaded without making them again.
+scene can be reloaded without making them again. The screens themselves are made by
+make_screens.py; the layer here holds them: the screen facade with its UI camera (orthographic,
+drawing over the world) and main canvas (scaled from a 1080x1920 portrait reference by width).
 """
 
 import json
@@ -86,6 +89,33 @@ def sound_facade():
     return {"root": {"name": "SoundFacade", "components": [facade], "children": [{"name": "Listener"}]}}
 
 
+SCREENS = ["ScreenLoading", "ScreenFrontEnd", "ScreenGame", "ScreenPowerUp", "ScreenGameOver", "ScreenGameWin"]
+# UI objects are on their own layer: the world's cameras do not draw them, the UI camera draws
+# nothing else.
+UI_LAYER = 5
+
+
+def screen_layer():
+    camera = {"name": "UICamera", "id": "UICameraObject", "layer": UI_LAYER, "position": [0, 0, -10],
+              "components": [{"type": "Camera", "id": "UICamera", "_orthographic": True, "_orthographicSize": 1,
+                              "_near": 0.1, "_far": 100, "_depth": 10, "_clearFlags": "Depth",
+                              "_cullingMask": 0}]}
+    canvas = {"name": "MainCanvas", "layer": UI_LAYER,
+              "transform": {"type": "RectTransform", "_anchorMin": [0, 0], "_anchorMax": [1, 1],
+                            "_pivot": [0.5, 0.5], "_sizeDelta": [0, 0]},
+              "components": [{"type": "Canvas", "id": "MainCanvas", "_renderMode": "ScreenSpaceCamera",
+                              "_worldCamera": {"ref": "UICamera"}, "_planeDistance": 10},
+                             {"type": "CanvasScaler", "_uiScaleMode": "ScaleWithScreenSize",
+                              "_referenceResolution": [1080, 1920], "_matchWidthOrHeight": 0}]}
+    return {"name": "ScreenFacade",
+            "components": [{"type": "ScreenFacade", "_uguiMainCanvas": {"ref": "MainCanvas"},
+                            "_uguiUICamera": {"ref": "UICamera"}},
+                           # The game reaches its screens through this.
+                           {"type": "GameScreenService"},
+                           {"type": "EventSystem"}, {"type": "PointerInputModule"}],
+            "children": [camera, canvas]}
+
+
 def main_scene():
     jobs = [
         # First: everything after it, the game scene too, sees the device's fidelity.
@@ -98,19 +128,30 @@ def main_scene():
             {"type": "FirstLaunchChecker", "id": "FirstLaunch"},
             {"type": "InitialisationProxy", "_targetScript": {"ref": "FirstLaunch"}}]},
         {"name": "SoundFacade", "template": "templates/services/SoundFacade.json"},
+        screen_layer(),
+        {"name": "ScreenLoader", "components": [
+            {"type": "ScreenLoader", "id": "ScreenLoader",
+             "screensToLoad": [{"screenBase": {"asset": "templates/screens/%s.json" % s}} for s in SCREENS]}]},
+        {"name": "GemController", "components": [{"type": "GemController"}]},
+        # Start-up and every reload show the loading screen until the game's front end is up.
+        {"name": "ScreenFlowInit", "components": [
+            {"type": "ScreenFlowInit", "_screenName": "ScreenLoading", "_initDepends": [{"ref": "ScreenLoader"}]}]},
     ]
     # The game comes in once every other service is ready: the loader's job waits for all
-    # of them (each job object is named by an id of its own).
-    for job in jobs:
+    # of them (each job object is named by an id of its own). The screen layer is no job: its
+    # screens come from the ScreenLoader's.
+    waited = [job for job in jobs if job["name"] != "ScreenFacade"]
+    for job in waited:
         job["id"] = "job:" + job["name"]
     jobs.append({"name": "SceneLoader", "components": [
         {"type": "SceneLoader", "id": "GameLoader", "levelName": "Game"},
         {"type": "InitialisationProxy", "_targetScript": {"ref": "GameLoader"},
-         "_initDepends": [{"ref": job["id"]} for job in jobs]}]})
+         "_initDepends": [{"ref": job["id"]} for job in waited]}]})
     return {"objects": [
         {"name": "RunFromMain", "components": [{"type": "RunFromMain"}]},
         # A one-finger game is played without touching the screen for long stretches.
         {"name": "ScreenSleep", "components": [{"type": "SetScreenSleepTimeout", "_sleepTimeout": "NEVER_SLEEP"}]},
+        {"name": "BackButtonHandler", "components": [{"type": "BackButtonHandler"}]},
         {"name": "InitialisationFacade",
          "components": [{"type": "InitialisationFacade"}],
          "children": jobs},

@@ -7,6 +7,7 @@
 
 #include "platform/core/log.h"
 #include "platform/deform/bend_deformer.h"
+#include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "support/engine_fixture.h"
@@ -54,6 +55,7 @@ protected:
         return o->AddComponent<BendDeformer>();
     }
     MeshRenderer* renderer = nullptr;
+    std::unique_ptr<Material> material = std::make_unique<Material>("Lit");
 };
 
 TEST_F(BendDeformerTest, ZeroAngleDrawsTheOriginalVerticesExactlyOnACopy) {
@@ -135,6 +137,34 @@ TEST_F(BendDeformerTest, BendsOnlyWhenTheAngleChanges) {
     EXPECT_NE(bend->deformedMesh()->vertices().data(), data);
 }
 
+// Frames that draw nothing bend nothing: the renderer bends its copy as it gathers it.
+TEST_F(BendDeformerTest, FramesThatDrawNothingBendNothing) {
+    auto bar = Bar(2, 0.1f, 4);
+    BendDeformer* bend = MakeBent(bar.get());
+    renderer->sharedMaterial(material.get());
+    Frames(1);
+    Mesh* copy = renderer->mesh();
+    ASSERT_EQ(copy, bend->deformedMesh());
+    const Vector3* straight = copy->vertices().data();
+    const Vector3 tip = copy->vertices().back();
+    bend->angle(45);
+    Frames(10);
+    EXPECT_EQ(copy->vertices().data(), straight);  // nobody drew it
+    std::vector<DrawItem> items;
+    CameraView everywhere;  // no planes: sees everything
+    renderer->Collect(everywhere, items);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].mesh, copy);
+    EXPECT_NE(copy->vertices().data(), straight);
+    EXPECT_GT(copy->vertices().back().x, tip.x + 0.1f);
+    // Gone, it leaves the renderer nothing to call.
+    DestroyImmediate(bend);
+    EXPECT_EQ(renderer->drawHook(), nullptr);
+    items.clear();
+    renderer->Collect(everywhere, items);
+    EXPECT_EQ(items.size(), 1u);
+}
+
 TEST_F(BendDeformerTest, OtherAxesAndACentredMeshBendBothWaysFromTheMiddle) {
     // A bar centred on its origin, bent about X along Z: both halves curl towards +-Y and
     // the middle stays put.
@@ -173,6 +203,7 @@ TEST_F(BendDeformerTest, OtherAxesAndACentredMeshBendBothWaysFromTheMiddle) {
     bend->SetRange(0, 1);
     bend->angle(90);
     Frames(1);
+    copy = bend->deformedMesh();  // bent to the new settings as it is read
     const float radius = 1 / (Mathf::PI * 0.5f);
     const Vector3 tip = copy->vertices().back();  // z = 2: one unit past the range's end
     EXPECT_NEAR(tip.x, radius + 1, 1e-4f);

@@ -561,6 +561,81 @@ TEST_F(PhysicsTest, RayOntoAnInclinedMeshReturnsItsSurfaceNormal) {
     EXPECT_FALSE(Physics::Raycast(Vector3(100 + 12, 10, 0), Vector3(0, -1, 0), 20));  // past the scaled edge
 }
 
+// Mesh colliders with the same triangles share one collision tree, kept for a later scene;
+// each still collides at its own place and scale.
+TEST_F(PhysicsTest, SameTrianglesShareOneTreeAndCollideAsTheirOwn) {
+    const std::vector<Vector3> quad{{-3, 0, -3}, {3, 0, -3}, {3, 0, 3}, {-3, 0, 3}};
+    const std::vector<int> two{0, 1, 2, 0, 2, 3};
+    MeshCollider::ClearUnusedTrees();
+    const std::size_t builds = MeshCollider::SharedTreeBuilds();
+    std::vector<SceneObject*> roads;
+    for (int i = 0; i < 3; ++i) {
+        SceneObject* road = SceneObject::Create("Road");
+        road->transform().position(Vector3(20.0f * static_cast<float>(i), static_cast<float>(i), 0));
+        road->transform().localScale(Vector3(1.0f + static_cast<float>(i), 1, 1));
+        road->AddComponent<MeshCollider>()->SetMesh(quad, two);
+        roads.push_back(road);
+    }
+    Frames(2);
+    EXPECT_EQ(MeshCollider::SharedTreeBuilds() - builds, 1u);
+    for (int i = 0; i < 3; ++i) {
+        const float x = 20.0f * static_cast<float>(i);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Vector3(x, 10, 0), Vector3(0, -1, 0), 20, hit)) << i;
+        EXPECT_NEAR(hit.point.y, static_cast<float>(i), 1e-4f);
+        // The edge moves with the object's own scale.
+        const float edge = 3.0f * (1.0f + static_cast<float>(i));
+        EXPECT_TRUE(Physics::Raycast(Vector3(x + edge - 0.1f, 10, 0), Vector3(0, -1, 0), 20)) << i;
+        EXPECT_FALSE(Physics::Raycast(Vector3(x + edge + 0.1f, 10, 0), Vector3(0, -1, 0), 20)) << i;
+    }
+    // A box dropped on the widest one lands on it.
+    SceneObject* box = SceneObject::Create("Box");
+    box->transform().position(Vector3(40 + 7, 4, 0));
+    Box(box, Vector3(1, 1, 1));
+    box->AddComponent<Rigidbody>();
+    Frames(150);
+    EXPECT_NEAR(box->transform().position().y, 2.5f, 0.05f);
+    // Other triangles get their own tree; the roads of the next scene find theirs built.
+    for (SceneObject* road : roads) DestroyImmediate(road);
+    DestroyImmediate(box);
+    SceneObject* again = SceneObject::Create("Road");
+    again->AddComponent<MeshCollider>()->SetMesh(quad, two);
+    SceneObject* other = SceneObject::Create("Ramp");
+    other->AddComponent<MeshCollider>()->SetMesh(quad, {0, 2, 1});
+    Frames(1);
+    EXPECT_EQ(MeshCollider::SharedTreeBuilds() - builds, 2u);
+    EXPECT_TRUE(Physics::Raycast(Vector3(1, 5, 0), Vector3(0, -1, 0), 10));
+}
+
+// Reading a body's velocity every frame (as cameras do) settles nothing; a change of
+// set-up is settled once.
+TEST_F(PhysicsTest, VelocityReadsDoNotRescanTheShapes) {
+    Floor();
+    SceneObject* car = SceneObject::Create("Car");
+    car->transform().position(Vector3(0, 2, 0));
+    auto* body = car->AddComponent<Rigidbody>();
+    SceneObject* wheel = SceneObject::Create("Wheel");
+    wheel->transform().SetParent(&car->transform(), false);
+    Box(wheel, Vector3(0.5f, 0.5f, 0.5f));
+    Frames(2);
+    ASSERT_EQ(wheel->GetComponent<BoxCollider>()->attachedRigidbody(), body);
+    const std::size_t passes = PhysicsWorld::Get().structurePasses();
+    Vector3 seen;
+    for (int i = 0; i < 60; ++i) {
+        seen = body->velocity();
+        body->angularVelocity();
+        wheel->transform().localPosition(Vector3(0, 0.01f * static_cast<float>(i % 5), 0));
+        Frames(1);
+    }
+    EXPECT_LT(seen.y, 0.0f);  // the read still follows the simulation
+    EXPECT_EQ(PhysicsWorld::Get().structurePasses(), passes);
+    // Taking the body away hands the wheel to the world as a static shape.
+    DestroyImmediate(body);
+    Frames(1);
+    EXPECT_EQ(wheel->GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+    EXPECT_GT(PhysicsWorld::Get().structurePasses(), passes);
+}
+
 TEST_F(PhysicsTest, MalformedMeshesAreRefusedAndThePreviousMeshStays) {
     SceneObject* road = SceneObject::Create("Road");
     auto* mesh = road->AddComponent<MeshCollider>();

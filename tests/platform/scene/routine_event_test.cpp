@@ -126,6 +126,40 @@ TEST_F(Routines, StoppedRoutinesAndRoutinesOfDeadOrInactiveOwnersDoNotRun) {
     EXPECT_TRUE(log.Contains(LogType::Error, "inactive"));
 }
 
+// Stopping an owner's routines visits that owner's own: tearing down N owners costs a
+// number of visits proportional to N, however many routines run in all.
+TEST_F(Routines, TearingDownManyOwnersVisitsOnlyTheirOwnRoutines) {
+    int ticks = 0;
+    for (const int owners : {500, 4000}) {
+        std::vector<SceneObject*> objects;
+        for (int i = 0; i < owners; ++i) {
+            SceneObject* o = SceneObject::Create("Owner");
+            auto* h = o->AddComponent<Host>();
+            h->StartRoutine(Forever(&ticks));
+            h->StartRoutine(Forever(&ticks));
+            objects.push_back(o);
+        }
+        Frames(1);
+        ASSERT_EQ(RoutineScheduler::RunningCount(), static_cast<std::size_t>(2 * owners));
+        // One owner stopped early leaves the others' routines running, in their order.
+        objects[1]->GetComponent<Host>()->StopAllRoutines();
+        EXPECT_EQ(RoutineScheduler::RunningCount(), static_cast<std::size_t>(2 * owners - 2));
+        const int before = ticks;
+        Frames(1);
+        EXPECT_EQ(ticks - before, 2 * owners - 2);
+        const std::uint64_t visits = RoutineScheduler::OwnerStopVisits();
+        for (SceneObject* o : objects) DestroyImmediate(o);
+        EXPECT_EQ(RoutineScheduler::RunningCount(), 0u);
+        EXPECT_EQ(RoutineScheduler::OwnerStopVisits() - visits, static_cast<std::uint64_t>(2 * owners - 2));
+        // The freed states serve the next routines.
+        const int after = ticks;
+        host->StartRoutine(Forever(&ticks));
+        Frames(1);
+        EXPECT_EQ(ticks - after, 2);
+        host->StopAllRoutines();
+    }
+}
+
 TEST_F(Routines, ExceptionEndsOnlyThatRoutineAndIsLoggedWithItsOwner) {
     LogCapture log;
     int ticks = 0;

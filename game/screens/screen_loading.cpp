@@ -1,0 +1,2 @@
+#include "game/screens/screen_loading.h"
+
