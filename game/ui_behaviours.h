@@ -56,7 +56,8 @@ class Emoji : public platform::Component {
 public:
     static constexpr const char* DEBUG_LOG_PREFIX = "[Emoji] ";
 
-    enum class EEmoji : std::int32_t { SHOCKED = 0, SMILEY = 1, COOL = 2, BORED = 3 };
+#define EVOLVE_EMOJI_MEMBERS(X) X(SHOCKED, 0) X(SMILEY, 1) X(COOL, 2) X(BORED, 3)
+    EVOLVE_MEMBER_ENUM(EEmoji, std::int32_t, EVOLVE_EMOJI_MEMBERS)
 
     static Emoji* _pInstance() { return _instance.get(); }
     EEmoji _pEmoji() const { return _emoji; }
@@ -80,8 +81,6 @@ private:
     EEmoji _emoji = EEmoji::SMILEY;
     bool _listening = false;
 };
-EVOLVE_ENUM_NAMES(Emoji::EEmoji, {"SHOCKED", Emoji::EEmoji::SHOCKED}, {"SMILEY", Emoji::EEmoji::SMILEY},
-                  {"COOL", Emoji::EEmoji::COOL}, {"BORED", Emoji::EEmoji::BORED})
 
 // A world-space canvas reads its input through the main camera.
 class WorldSpaceUI : public platform::Component {
