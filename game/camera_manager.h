@@ -40,7 +40,8 @@ public:
     static constexpr float POWER_TAP_SHAKE_INTENSITY = 10;
     static constexpr float POWER_TAP_SHAKE_DURATION = 0.2f;
 
-    enum class ECamera : std::int32_t { FRONT_END = 0, FOLLOW = 1, RAMP = 2, LAUNCH = 3, FINISH = 4 };
+#define EVOLVE_CAMERA_MANAGER_CAMERA_MEMBERS(X) X(FRONT_END, 0) X(FOLLOW, 1) X(RAMP, 2) X(LAUNCH, 3) X(FINISH, 4)
+    EVOLVE_MEMBER_ENUM(ECamera, std::int32_t, EVOLVE_CAMERA_MANAGER_CAMERA_MEMBERS)
 
     // Shakes the brain's active virtual camera through its noise; a new shake replaces a
     // running one. The countdown runs on unscaled time. Without a camera manager, a brain,
@@ -113,7 +114,3 @@ private:
     // never stop.
     static inline platform::Ref<CameraManager> _instance;
 };
-
-EVOLVE_ENUM_NAMES(CameraManager::ECamera, {"FRONT_END", CameraManager::ECamera::FRONT_END},
-                  {"FOLLOW", CameraManager::ECamera::FOLLOW}, {"RAMP", CameraManager::ECamera::RAMP},
-                  {"LAUNCH", CameraManager::ECamera::LAUNCH}, {"FINISH", CameraManager::ECamera::FINISH})

@@ -22,10 +22,14 @@ class PrefabPool;
 class Level;
 class EndZone;
 
-enum class EGameState : std::int32_t { FRONT_END = 0, FOLLOW_PLAYER = 1, RAMP = 2, LAUNCH = 3, GAME_OVER = 4, GAME_WIN = 5 };
-EVOLVE_ENUM_NAMES(EGameState, {"FRONT_END", EGameState::FRONT_END}, {"FOLLOW_PLAYER", EGameState::FOLLOW_PLAYER},
-                  {"RAMP", EGameState::RAMP}, {"LAUNCH", EGameState::LAUNCH}, {"GAME_OVER", EGameState::GAME_OVER},
-                  {"GAME_WIN", EGameState::GAME_WIN})
+#define EVOLVE_GAME_STATE_MEMBERS(X) \
+    X(FRONT_END, 0)                  \
+    X(FOLLOW_PLAYER, 1)              \
+    X(RAMP, 2)                       \
+    X(LAUNCH, 3)                     \
+    X(GAME_OVER, 4)                  \
+    X(GAME_WIN, 5)
+EVOLVE_ENUM(EGameState, std::int32_t, EVOLVE_GAME_STATE_MEMBERS)
 
 class GameController : public platform::Component {
 public:

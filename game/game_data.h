@@ -19,7 +19,16 @@ public:
     static constexpr const char* DEBUG_LOG_PREFIX = "[GameData] ";
     static constexpr int MAX_EVOLVE_INDEX = 2;
 
-    enum class EEvolutionType : std::int32_t { MAN = 0, UTE = 1, TRUCK = 2, CAR = 3, FORKLIFT = 4, COP_CAR = 5, DIRT_BIKE = 6, PLANE = 7 };
+#define EVOLVE_GAME_DATA_EVOLUTION_TYPE_MEMBERS(X) \
+    X(MAN, 0)                                      \
+    X(UTE, 1)                                      \
+    X(TRUCK, 2)                                    \
+    X(CAR, 3)                                      \
+    X(FORKLIFT, 4)                                 \
+    X(COP_CAR, 5)                                  \
+    X(DIRT_BIKE, 6)                                \
+    X(PLANE, 7)
+    EVOLVE_MEMBER_ENUM(EEvolutionType, std::int32_t, EVOLVE_GAME_DATA_EVOLUTION_TYPE_MEMBERS)
 
     // The vehicles of one evolution type; slot i is the vehicle of vehicle index i.
     struct EvolutionGroup {
@@ -50,8 +59,3 @@ public:
     std::vector<std::int32_t> _evolvePoints;
     std::vector<EvolutionGroup> _evolutionGroups;
 };
-
-EVOLVE_ENUM_NAMES(GameData::EEvolutionType, {"MAN", GameData::EEvolutionType::MAN}, {"UTE", GameData::EEvolutionType::UTE},
-                  {"TRUCK", GameData::EEvolutionType::TRUCK}, {"CAR", GameData::EEvolutionType::CAR},
-                  {"FORKLIFT", GameData::EEvolutionType::FORKLIFT}, {"COP_CAR", GameData::EEvolutionType::COP_CAR},
-                  {"DIRT_BIKE", GameData::EEvolutionType::DIRT_BIKE}, {"PLANE", GameData::EEvolutionType::PLANE})

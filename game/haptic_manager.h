@@ -16,19 +16,15 @@ namespace platform {
 class JavaObject;
 }
 
-enum class eHapticType : std::int32_t {
-    SELECTION = 0,
-    SUCCESS = 1,
-    WARNING = 2,
-    FAILURE = 3,
-    LIGHT_IMPACT = 4,
-    MEDIUM_IMPACT = 5,
-    HEAVY_IMPACT = 6
-};
-EVOLVE_ENUM_NAMES(eHapticType, {"SELECTION", eHapticType::SELECTION}, {"SUCCESS", eHapticType::SUCCESS},
-                  {"WARNING", eHapticType::WARNING}, {"FAILURE", eHapticType::FAILURE},
-                  {"LIGHT_IMPACT", eHapticType::LIGHT_IMPACT}, {"MEDIUM_IMPACT", eHapticType::MEDIUM_IMPACT},
-                  {"HEAVY_IMPACT", eHapticType::HEAVY_IMPACT})
+#define EVOLVE_HAPTIC_TYPE_MEMBERS(X) \
+    X(SELECTION, 0)                   \
+    X(SUCCESS, 1)                     \
+    X(WARNING, 2)                     \
+    X(FAILURE, 3)                     \
+    X(LIGHT_IMPACT, 4)                \
+    X(MEDIUM_IMPACT, 5)               \
+    X(HEAVY_IMPACT, 6)
+EVOLVE_ENUM(eHapticType, std::int32_t, EVOLVE_HAPTIC_TYPE_MEMBERS)
 
 class HapticManager {
 public:

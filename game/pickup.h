@@ -15,7 +15,8 @@ class Pickup : public platform::Component {
 public:
     static constexpr const char* DEBUG_LOG_PREFIX = "[Pickup] ";
 
-    enum class EPickupType : std::int32_t { EVOLVE = 0, DEVOLVE = 1 };
+#define EVOLVE_PICKUP_TYPE_MEMBERS(X) X(EVOLVE, 0) X(DEVOLVE, 1)
+    EVOLVE_MEMBER_ENUM(EPickupType, std::int32_t, EVOLVE_PICKUP_TYPE_MEMBERS)
 
     void OnTriggerEnter(platform::Collider& other) override;
 
@@ -29,6 +30,3 @@ private:
     // A vehicle touches with its trigger box and then its solid box: only the first counts.
     bool _hasPlayerEntered = false;
 };
-
-EVOLVE_ENUM_NAMES(Pickup::EPickupType, {"EVOLVE", Pickup::EPickupType::EVOLVE},
-                  {"DEVOLVE", Pickup::EPickupType::DEVOLVE})

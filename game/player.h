@@ -43,7 +43,8 @@ public:
     // Shortest time between two impact sounds.
     static constexpr float IMPACT_SOUND_INTERVAL = 0.5f;
 
-    enum class EState : std::int32_t { NULL_ = 0, FOLLOW_PATH = 1, ON_RAMP = 2, LAUNCH = 3, DEAD = 4 };
+#define EVOLVE_PLAYER_STATE_MEMBERS(X) X(NULL_, 0) X(FOLLOW_PATH, 1) X(ON_RAMP, 2) X(LAUNCH, 3) X(DEAD, 4)
+    EVOLVE_MEMBER_ENUM(EState, std::int32_t, EVOLVE_PLAYER_STATE_MEMBERS)
 
     // Raised after every evolve or devolve with the new vehicle index.
     static inline platform::Event<std::int32_t> _OnEvolve;
@@ -143,6 +144,3 @@ private:
     static inline platform::TweenHandle _evolveTweener;
     static inline platform::Sequence _evolveSequence;
 };
-
-EVOLVE_ENUM_NAMES(Player::EState, {"NULL", Player::EState::NULL_}, {"FOLLOW_PATH", Player::EState::FOLLOW_PATH},
-                  {"ON_RAMP", Player::EState::ON_RAMP}, {"LAUNCH", Player::EState::LAUNCH}, {"DEAD", Player::EState::DEAD})

@@ -22,23 +22,18 @@
 #include "platform/audio/audio_components.h"
 #include "platform/core/event.h"
 
-enum class eVolumeChannels : int32_t {
-    MASTER = 0,
-    MUSIC_MASTER = 1,
-    SFX_MASTER = 2,
-    SFX_GUI = 3,
-    SFX_GAME = 4,
-    NUM_CHANNELS = 5,
-};
-EVOLVE_ENUM_NAMES(eVolumeChannels, {"MASTER", eVolumeChannels::MASTER},
-                  {"MUSIC_MASTER", eVolumeChannels::MUSIC_MASTER}, {"SFX_MASTER", eVolumeChannels::SFX_MASTER},
-                  {"SFX_GUI", eVolumeChannels::SFX_GUI}, {"SFX_GAME", eVolumeChannels::SFX_GAME},
-                  {"NUM_CHANNELS", eVolumeChannels::NUM_CHANNELS})
+#define EVOLVE_VOLUME_CHANNELS_MEMBERS(X) \
+    X(MASTER, 0)                          \
+    X(MUSIC_MASTER, 1)                    \
+    X(SFX_MASTER, 2)                      \
+    X(SFX_GUI, 3)                         \
+    X(SFX_GAME, 4)                        \
+    X(NUM_CHANNELS, 5)
+EVOLVE_ENUM(eVolumeChannels, int32_t, EVOLVE_VOLUME_CHANNELS_MEMBERS)
 
 // Which music player is, or is becoming, the one heard.
-enum class eMusicState : int32_t { NONE = 0, TRACK1 = 1, TRACK2 = 2 };
-EVOLVE_ENUM_NAMES(eMusicState, {"NONE", eMusicState::NONE}, {"TRACK1", eMusicState::TRACK1},
-                  {"TRACK2", eMusicState::TRACK2})
+#define EVOLVE_MUSIC_STATE_MEMBERS(X) X(NONE, 0) X(TRACK1, 1) X(TRACK2, 2)
+EVOLVE_ENUM(eMusicState, int32_t, EVOLVE_MUSIC_STATE_MEMBERS)
 
 class SoundFacade : public InitialisationObject {
 public:

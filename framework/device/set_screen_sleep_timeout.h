@@ -6,12 +6,10 @@
 
 #include "platform/scene/scene_object.h"
 
-enum class ESleepTimeout : int32_t {
-    NEVER_SLEEP = -1,
-    SYSTEM_SETTING = -2,
-};
-EVOLVE_ENUM_NAMES(ESleepTimeout, {"NEVER_SLEEP", ESleepTimeout::NEVER_SLEEP},
-                  {"SYSTEM_SETTING", ESleepTimeout::SYSTEM_SETTING})
+#define EVOLVE_SLEEP_TIMEOUT_MEMBERS(X) \
+    X(NEVER_SLEEP, -1)                  \
+    X(SYSTEM_SETTING, -2)
+EVOLVE_ENUM(ESleepTimeout, int32_t, EVOLVE_SLEEP_TIMEOUT_MEMBERS)
 
 class SetScreenSleepTimeout : public platform::Component {
 public:

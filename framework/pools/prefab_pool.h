@@ -36,18 +36,13 @@ public:
     virtual void OnReturnToPool() = 0;
 };
 
-enum class EInstantiateFailedPolicy : std::int32_t {
-    FAIL = 0,
-    USE_OLDEST = 1,
-    GROW_BY_ONE = 2,
-    GROW_BY_ORIG = 3,
-    GROW_DOUBLE = 4,
-};
-EVOLVE_ENUM_NAMES(EInstantiateFailedPolicy, {"FAIL", EInstantiateFailedPolicy::FAIL},
-                  {"USE_OLDEST", EInstantiateFailedPolicy::USE_OLDEST},
-                  {"GROW_BY_ONE", EInstantiateFailedPolicy::GROW_BY_ONE},
-                  {"GROW_BY_ORIG", EInstantiateFailedPolicy::GROW_BY_ORIG},
-                  {"GROW_DOUBLE", EInstantiateFailedPolicy::GROW_DOUBLE})
+#define EVOLVE_INSTANTIATE_FAILED_POLICY_MEMBERS(X) \
+    X(FAIL, 0)                                      \
+    X(USE_OLDEST, 1)                                \
+    X(GROW_BY_ONE, 2)                               \
+    X(GROW_BY_ORIG, 3)                              \
+    X(GROW_DOUBLE, 4)
+EVOLVE_ENUM(EInstantiateFailedPolicy, std::int32_t, EVOLVE_INSTANTIATE_FAILED_POLICY_MEMBERS)
 inline std::string ToString(EInstantiateFailedPolicy value) { return platform::EnumName(value); }
 
 class PrefabPool : public platform::Component {

@@ -60,7 +60,8 @@ class ScreenAnimatorStateBehaviour : public platform::StateMachineBehaviour {
 public:
     static constexpr const char* LOG_TAG = "[ScreenAnimatorStateBehaviour] ";
 
-    enum class EAnimationType : std::int32_t { NULL_ = 0, TWEEN_IN = 1, TWEEN_OUT = 2 };
+#define EVOLVE_SCREEN_ANIMATOR_STATE_BEHAVIOUR_ANIMATION_TYPE_MEMBERS(X) X(NULL_, 0) X(TWEEN_IN, 1) X(TWEEN_OUT, 2)
+    EVOLVE_MEMBER_ENUM(EAnimationType, std::int32_t, EVOLVE_SCREEN_ANIMATOR_STATE_BEHAVIOUR_ANIMATION_TYPE_MEMBERS)
 
     void OnStateExit(platform::Animator& animator, const platform::AnimatorStateInfo& state, int layerIndex) override;
 
@@ -70,7 +71,3 @@ public:
 
     EAnimationType _animationType = EAnimationType::NULL_;
 };
-EVOLVE_ENUM_NAMES(ScreenAnimatorStateBehaviour::EAnimationType,
-                  {"NULL", ScreenAnimatorStateBehaviour::EAnimationType::NULL_},
-                  {"TWEEN_IN", ScreenAnimatorStateBehaviour::EAnimationType::TWEEN_IN},
-                  {"TWEEN_OUT", ScreenAnimatorStateBehaviour::EAnimationType::TWEEN_OUT})

@@ -31,9 +31,8 @@ class IScreenTweener;
 class JobCounter;
 class ScreenFlow;
 
-enum class ScreenTweenType : std::int32_t { Idle = 0, TweenIn = 1, TweenOut = 2 };
-EVOLVE_ENUM_NAMES(ScreenTweenType, {"Idle", ScreenTweenType::Idle}, {"TweenIn", ScreenTweenType::TweenIn},
-                  {"TweenOut", ScreenTweenType::TweenOut})
+#define EVOLVE_SCREEN_TWEEN_TYPE_MEMBERS(X) X(Idle, 0) X(TweenIn, 1) X(TweenOut, 2)
+EVOLVE_ENUM(ScreenTweenType, std::int32_t, EVOLVE_SCREEN_TWEEN_TYPE_MEMBERS)
 
 template <class T = void>
 class ScreenBase;

@@ -37,13 +37,13 @@ public:
         virtual bool _pIsFinished() const = 0;
     };
 
-    enum class EJobState : int32_t {
-        NULL_ = 0,  // registered, not enabled
-        WAITING_TO_START = 1,
-        RUNNING = 2,
-        WAITING_TO_FINISH = 3,
-        FINISHED = 4,
-    };
+#define EVOLVE_JOB_MANAGER_JOB_STATE_MEMBERS(X) \
+    X(NULL_, 0) /* registered, not enabled */   \
+    X(WAITING_TO_START, 1)                      \
+    X(RUNNING, 2)                               \
+    X(WAITING_TO_FINISH, 3)                     \
+    X(FINISHED, 4)
+    EVOLVE_MEMBER_ENUM(EJobState, int32_t, EVOLVE_JOB_MANAGER_JOB_STATE_MEMBERS)
 
     explicit JobManager(IOwner* owner = nullptr);
     ~JobManager();
@@ -97,9 +97,4 @@ private:
     int32_t _numUnfinishedJobs = 0;
 };
 
-EVOLVE_ENUM_NAMES(JobManager::EJobState, {"NULL", JobManager::EJobState::NULL_},
-                  {"WAITING_TO_START", JobManager::EJobState::WAITING_TO_START},
-                  {"RUNNING", JobManager::EJobState::RUNNING},
-                  {"WAITING_TO_FINISH", JobManager::EJobState::WAITING_TO_FINISH},
-                  {"FINISHED", JobManager::EJobState::FINISHED})
 inline std::string ToString(JobManager::EJobState value) { return platform::EnumName(value); }

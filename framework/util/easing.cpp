@@ -2,117 +2,84 @@
 
 #include <cmath>
 
+#include "platform/tween/ease.h"
+
 using platform::Mathf;
 
 namespace {
-constexpr float kBack = 1.70158f;            // the usual 10% overshoot
-constexpr float kBackInOut = kBack * 1.525f;  // 2.5949095
-constexpr float kTwoPi = 2.0f * Mathf::PI;
+
+// The engine's curve for each easing type (the plain In / Out / InOut ones are quadratic).
+platform::Ease CurveOf(Easing::EaseType easing) {
+    using E = Easing::EaseType;
+    using platform::Ease;
+    switch (easing) {
+        case E::Linear: return Ease::Linear;
+        case E::EaseIn: return Ease::InQuad;
+        case E::EaseOut: return Ease::OutQuad;
+        case E::EaseInOut: return Ease::InOutQuad;
+        case E::EaseInSine: return Ease::InSine;
+        case E::EaseOutSine: return Ease::OutSine;
+        case E::EaseInOutSine: return Ease::InOutSine;
+        case E::EaseInExpo: return Ease::InExpo;
+        case E::EaseOutExpo: return Ease::OutExpo;
+        case E::EaseInOutExpo: return Ease::InOutExpo;
+        case E::EaseInCircle: return Ease::InCirc;
+        case E::EaseOutCircle: return Ease::OutCirc;
+        case E::EaseInOutCircle: return Ease::InOutCirc;
+        case E::EaseInElastic: return Ease::InElastic;
+        case E::EaseOutElastic: return Ease::OutElastic;
+        case E::EaseInOutElastic: return Ease::InOutElastic;
+        case E::EaseInBack: return Ease::InBack;
+        case E::EaseOutBack: return Ease::OutBack;
+        case E::EaseInOutBack: return Ease::InOutBack;
+        case E::EaseInBounce: return Ease::InBounce;
+        case E::EaseOutBounce: return Ease::OutBounce;
+        case E::EaseInOutBounce: return Ease::InOutBounce;
+    }
+    return Ease::Linear;  // unknown types are linear
+}
 
 template <class V>
 V EaseValue(Easing::EaseType easing, float time, float duration, V start, V end) {
     return start + (end - start) * Easing::CalculateTime(easing, time, duration);
 }
+
 }  // namespace
 
 float Easing::EaseOutBounce(float time, float duration) {
-    float t = time / duration;
-    if (t < 1.0f / 2.75f) return 7.5625f * t * t;
-    if (t < 2.0f / 2.75f) {
-        t -= 1.5f / 2.75f;
-        return 7.5625f * t * t + 0.75f;
-    }
-    if (t < 2.5f / 2.75f) {
-        t -= 2.25f / 2.75f;
-        return 7.5625f * t * t + 0.9375f;
-    }
-    t -= 2.625f / 2.75f;
-    return 7.5625f * t * t + 0.984375f;
+    return platform::EaseCurve(platform::Ease::OutBounce, time / duration);
 }
 
 float Easing::EaseInBounce(float time, float duration) { return 1.0f - EaseOutBounce(duration - time, duration); }
 
 float Easing::CalculateTime(EaseType easing, float time, float duration) {
-    const float t = time / duration;
-    const float u = time / (duration * 0.5f);
+    // The exponential and elastic curves only come near their ends: at (about) the start
+    // and end time they give exactly 0 and 1. Elsewhere, and past the duration, the curve
+    // runs unclamped.
+    const bool atStart = Mathf::Approximately(time, 0.0f);
     switch (easing) {
-        case EaseType::EaseIn:
-            return t * t;
-        case EaseType::EaseOut:
-            return -t * (t - 2.0f);
-        case EaseType::EaseInOut:
-            if (u < 1.0f) return 0.5f * u * u;
-            return -0.5f * ((u - 1.0f) * (u - 3.0f) - 1.0f);
-        case EaseType::EaseInSine:
-            return 1.0f - std::cos(t * (Mathf::PI * 0.5f));
-        case EaseType::EaseOutSine:
-            return std::sin(t * (Mathf::PI * 0.5f));
-        case EaseType::EaseInOutSine:
-            return -0.5f * (std::cos(Mathf::PI * t) - 1.0f);
         case EaseType::EaseInExpo:
-            if (Mathf::Approximately(time, 0.0f)) return 0.0f;
-            return std::pow(2.0f, 10.0f * (t - 1.0f));
+            if (atStart) return 0.0f;
+            break;
         case EaseType::EaseOutExpo:
             if (Mathf::Approximately(time, duration)) return 1.0f;
-            return 1.0f - std::pow(2.0f, -10.0f * t);
+            break;
         case EaseType::EaseInOutExpo:
-            if (Mathf::Approximately(time, 0.0f)) return 0.0f;
+            if (atStart) return 0.0f;
             if (Mathf::Approximately(time, duration)) return 1.0f;
-            if (u < 1.0f) return 0.5f * std::pow(2.0f, 10.0f * (u - 1.0f));
-            return 0.5f * (2.0f - std::pow(2.0f, -10.0f * (u - 1.0f)));
-        case EaseType::EaseInCircle:
-            return -(std::sqrt(1.0f - t * t) - 1.0f);
-        case EaseType::EaseOutCircle:
-            return std::sqrt(1.0f - (t - 1.0f) * (t - 1.0f));
-        case EaseType::EaseInOutCircle:
-            if (u < 1.0f) return -0.5f * (std::sqrt(1.0f - u * u) - 1.0f);
-            return 0.5f * (std::sqrt(1.0f - (u - 2.0f) * (u - 2.0f)) + 1.0f);
-        case EaseType::EaseInElastic: {
-            if (Mathf::Approximately(time, 0.0f)) return 0.0f;
-            if (Mathf::Approximately(t, 1.0f)) return 1.0f;
-            const float p = 0.3f * duration;
-            const float s = p / 4.0f;
-            const float v = t - 1.0f;
-            return -(std::pow(2.0f, 10.0f * v) * std::sin((v * duration - s) * kTwoPi / p));
-        }
-        case EaseType::EaseOutElastic: {
-            if (Mathf::Approximately(time, 0.0f)) return 0.0f;
-            if (Mathf::Approximately(t, 1.0f)) return 1.0f;
-            const float p = 0.3f * duration;
-            const float s = p / 4.0f;
-            return std::pow(2.0f, -10.0f * t) * std::sin((t * duration - s) * kTwoPi / p) + 1.0f;
-        }
-        case EaseType::EaseInOutElastic: {
-            if (Mathf::Approximately(time, 0.0f)) return 0.0f;
-            if (Mathf::Approximately(u, 2.0f)) return 1.0f;
-            const float p = 0.45f * duration;
-            const float s = p / 4.0f;
-            const float v = u - 1.0f;
-            if (v < 0.0f) return -0.5f * (std::pow(2.0f, 10.0f * v) * std::sin((v * duration - s) * kTwoPi / p));
-            return 0.5f * std::pow(2.0f, -10.0f * v) * std::sin((v * duration - s) * kTwoPi / p) + 1.0f;
-        }
-        case EaseType::EaseInBack:
-            return t * t * ((kBack + 1.0f) * t - kBack);
-        case EaseType::EaseOutBack: {
-            const float v = t - 1.0f;
-            return v * v * ((kBack + 1.0f) * v + kBack) + 1.0f;
-        }
-        case EaseType::EaseInOutBack: {
-            if (u < 1.0f) return 0.5f * (u * u * ((kBackInOut + 1.0f) * u - kBackInOut));
-            const float v = u - 2.0f;
-            return 0.5f * (v * v * ((kBackInOut + 1.0f) * v + kBackInOut) + 2.0f);
-        }
-        case EaseType::EaseInBounce:
-            return EaseInBounce(time, duration);
-        case EaseType::EaseOutBounce:
-            return EaseOutBounce(time, duration);
-        case EaseType::EaseInOutBounce:
-            if (time < duration * 0.5f) return 0.5f * (1.0f - EaseOutBounce(duration - 2.0f * time, duration));
-            return 0.5f * EaseOutBounce(2.0f * time - duration, duration) + 0.5f;
-        case EaseType::Linear:
-        default:
-            return t;
+            break;
+        case EaseType::EaseInElastic:
+        case EaseType::EaseOutElastic:
+            if (atStart) return 0.0f;
+            if (Mathf::Approximately(time / duration, 1.0f)) return 1.0f;
+            break;
+        case EaseType::EaseInOutElastic:
+            if (atStart) return 0.0f;
+            if (Mathf::Approximately(time / (duration * 0.5f), 2.0f)) return 1.0f;
+            break;
+        default: break;
     }
+    return platform::EaseCurve(CurveOf(easing), time / duration);
 }
 
 float Easing::FadeMultiplier(FadeType fade, float time, float duration) {

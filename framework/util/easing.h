@@ -1,6 +1,7 @@
 #pragma once
 // The standard easing curves (Penner's equations) for floats, vectors and colours, and a
-// repeating wave built on them.
+// repeating wave built on them. The curves are the engine's (platform/tween/ease.h) under
+// the framework's names.
 //
 // CalculateTime maps time within a duration to an eased factor; the value overloads are
 // unclamped (the back and elastic curves overshoot the ends), except colours, which use
@@ -13,32 +14,33 @@
 
 class Easing {
 public:
-    enum class EaseType : int32_t {
-        Linear = 0,
-        EaseIn = 1,
-        EaseOut = 2,
-        EaseInOut = 3,
-        EaseInSine = 4,
-        EaseOutSine = 5,
-        EaseInOutSine = 6,
-        EaseInExpo = 7,
-        EaseOutExpo = 8,
-        EaseInOutExpo = 9,
-        EaseInCircle = 10,
-        EaseOutCircle = 11,
-        EaseInOutCircle = 12,
-        EaseInElastic = 13,
-        EaseOutElastic = 14,
-        EaseInOutElastic = 15,
-        EaseInBack = 16,
-        EaseOutBack = 17,
-        EaseInOutBack = 18,
-        EaseInBounce = 19,
-        EaseOutBounce = 20,
-        EaseInOutBounce = 21,
-    };
+#define EVOLVE_EASING_EASE_TYPE_MEMBERS(X) \
+    X(Linear, 0)                           \
+    X(EaseIn, 1)                           \
+    X(EaseOut, 2)                          \
+    X(EaseInOut, 3)                        \
+    X(EaseInSine, 4)                       \
+    X(EaseOutSine, 5)                      \
+    X(EaseInOutSine, 6)                    \
+    X(EaseInExpo, 7)                       \
+    X(EaseOutExpo, 8)                      \
+    X(EaseInOutExpo, 9)                    \
+    X(EaseInCircle, 10)                    \
+    X(EaseOutCircle, 11)                   \
+    X(EaseInOutCircle, 12)                 \
+    X(EaseInElastic, 13)                   \
+    X(EaseOutElastic, 14)                  \
+    X(EaseInOutElastic, 15)                \
+    X(EaseInBack, 16)                      \
+    X(EaseOutBack, 17)                     \
+    X(EaseInOutBack, 18)                   \
+    X(EaseInBounce, 19)                    \
+    X(EaseOutBounce, 20)                   \
+    X(EaseInOutBounce, 21)
+    EVOLVE_MEMBER_ENUM(EaseType, int32_t, EVOLVE_EASING_EASE_TYPE_MEMBERS)
 
-    enum class FadeType : int32_t { None = 0, In = 1, Out = 2, InOut = 3 };
+#define EVOLVE_EASING_FADE_TYPE_MEMBERS(X) X(None, 0) X(In, 1) X(Out, 2) X(InOut, 3)
+    EVOLVE_MEMBER_ENUM(FadeType, int32_t, EVOLVE_EASING_FADE_TYPE_MEMBERS)
 
     static float Ease(EaseType easing, float time, float duration, float start, float end);
     static platform::Vector2 Ease(EaseType easing, float time, float duration, platform::Vector2 start,
@@ -69,22 +71,3 @@ public:
     static float EaseInBounce(float time, float duration);
     static float EaseOutBounce(float time, float duration);
 };
-
-EVOLVE_ENUM_NAMES(Easing::EaseType, {"Linear", Easing::EaseType::Linear}, {"EaseIn", Easing::EaseType::EaseIn},
-                  {"EaseOut", Easing::EaseType::EaseOut}, {"EaseInOut", Easing::EaseType::EaseInOut},
-                  {"EaseInSine", Easing::EaseType::EaseInSine}, {"EaseOutSine", Easing::EaseType::EaseOutSine},
-                  {"EaseInOutSine", Easing::EaseType::EaseInOutSine}, {"EaseInExpo", Easing::EaseType::EaseInExpo},
-                  {"EaseOutExpo", Easing::EaseType::EaseOutExpo}, {"EaseInOutExpo", Easing::EaseType::EaseInOutExpo},
-                  {"EaseInCircle", Easing::EaseType::EaseInCircle},
-                  {"EaseOutCircle", Easing::EaseType::EaseOutCircle},
-                  {"EaseInOutCircle", Easing::EaseType::EaseInOutCircle},
-                  {"EaseInElastic", Easing::EaseType::EaseInElastic},
-                  {"EaseOutElastic", Easing::EaseType::EaseOutElastic},
-                  {"EaseInOutElastic", Easing::EaseType::EaseInOutElastic},
-                  {"EaseInBack", Easing::EaseType::EaseInBack}, {"EaseOutBack", Easing::EaseType::EaseOutBack},
-                  {"EaseInOutBack", Easing::EaseType::EaseInOutBack},
-                  {"EaseInBounce", Easing::EaseType::EaseInBounce},
-                  {"EaseOutBounce", Easing::EaseType::EaseOutBounce},
-                  {"EaseInOutBounce", Easing::EaseType::EaseInOutBounce})
-EVOLVE_ENUM_NAMES(Easing::FadeType, {"None", Easing::FadeType::None}, {"In", Easing::FadeType::In},
-                  {"Out", Easing::FadeType::Out}, {"InOut", Easing::FadeType::InOut})

@@ -11,7 +11,8 @@ class SmoothedTransform : public platform::Component {
 public:
     static constexpr const char* LOG_TAG = "[SmoothedTransform] ";
 
-    enum class ESmoothingType : int32_t { IGNORE = 0, NO_SMOOTH = 1, EXP = 2, LAMBDA = 3 };
+#define EVOLVE_SMOOTHED_TRANSFORM_SMOOTHING_TYPE_MEMBERS(X) X(IGNORE, 0) X(NO_SMOOTH, 1) X(EXP, 2) X(LAMBDA, 3)
+    EVOLVE_MEMBER_ENUM(ESmoothingType, int32_t, EVOLVE_SMOOTHED_TRANSFORM_SMOOTHING_TYPE_MEMBERS)
 
     struct SmoothingSpec {
         ESmoothingType _type = ESmoothingType::IGNORE;
@@ -51,8 +52,3 @@ private:
     SmoothingSpec _smoothingSpecRotY;
     SmoothingSpec _smoothingSpecRotZ;
 };
-
-EVOLVE_ENUM_NAMES(SmoothedTransform::ESmoothingType, {"IGNORE", SmoothedTransform::ESmoothingType::IGNORE},
-                  {"NO_SMOOTH", SmoothedTransform::ESmoothingType::NO_SMOOTH},
-                  {"EXP", SmoothedTransform::ESmoothingType::EXP},
-                  {"LAMBDA", SmoothedTransform::ESmoothingType::LAMBDA})

@@ -10,12 +10,16 @@
 
 #include <vector>
 
+#include "platform/core/enum_names.h"
+
 namespace platform {
 
 // How a curve or a clip continues past its ends. For curves, every mode other than Loop
 // and PingPong holds the end value. For clips: Once plays to the end and stops, Loop and
 // PingPong repeat, ClampForever holds the last pose and keeps playing; Default is Once.
-enum class WrapMode { Default, Once, Loop, PingPong, ClampForever };
+// "Clamp" is the curve-side name of ClampForever.
+#define EVOLVE_WRAP_MODE_MEMBERS(X) X(Default) X(Once) X(Loop) X(PingPong) X(ClampForever)
+EVOLVE_ENUM(WrapMode, int, EVOLVE_WRAP_MODE_MEMBERS, {"Clamp", WrapMode::ClampForever})
 
 struct Keyframe {
     float time = 0;

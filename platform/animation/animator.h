@@ -32,9 +32,8 @@
 
 namespace platform {
 
-enum class AnimatorUpdateMode { Normal, UnscaledTime };
-EVOLVE_ENUM_NAMES(AnimatorUpdateMode, {"Normal", AnimatorUpdateMode::Normal},
-                  {"UnscaledTime", AnimatorUpdateMode::UnscaledTime})
+#define EVOLVE_ANIMATOR_UPDATE_MODE_MEMBERS(X) X(Normal) X(UnscaledTime)
+EVOLVE_ENUM(AnimatorUpdateMode, int, EVOLVE_ANIMATOR_UPDATE_MODE_MEMBERS)
 
 class Animator : public Component {
 public:

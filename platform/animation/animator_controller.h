@@ -38,16 +38,11 @@
 
 namespace platform {
 
-enum class AnimatorParameterType { Float, Int, Bool, Trigger };
-EVOLVE_ENUM_NAMES(AnimatorParameterType, {"Float", AnimatorParameterType::Float},
-                  {"Int", AnimatorParameterType::Int}, {"Bool", AnimatorParameterType::Bool},
-                  {"Trigger", AnimatorParameterType::Trigger})
+#define EVOLVE_ANIMATOR_PARAMETER_TYPE_MEMBERS(X) X(Float) X(Int) X(Bool) X(Trigger)
+EVOLVE_ENUM(AnimatorParameterType, int, EVOLVE_ANIMATOR_PARAMETER_TYPE_MEMBERS)
 
-enum class AnimatorConditionMode { If, IfNot, Greater, Less, Equals, NotEqual };
-EVOLVE_ENUM_NAMES(AnimatorConditionMode, {"If", AnimatorConditionMode::If}, {"IfNot", AnimatorConditionMode::IfNot},
-                  {"Greater", AnimatorConditionMode::Greater}, {"Less", AnimatorConditionMode::Less},
-                  {"Equals", AnimatorConditionMode::Equals}, {"NotEqual", AnimatorConditionMode::NotEqual},
-                  {"Trigger", AnimatorConditionMode::If})
+#define EVOLVE_ANIMATOR_CONDITION_MODE_MEMBERS(X) X(If) X(IfNot) X(Greater) X(Less) X(Equals) X(NotEqual)
+EVOLVE_ENUM(AnimatorConditionMode, int, EVOLVE_ANIMATOR_CONDITION_MODE_MEMBERS, {"Trigger", AnimatorConditionMode::If})
 
 struct AnimatorParameter {
     std::string name;

@@ -13,11 +13,6 @@
 
 namespace platform {
 
-// "Clamp" is the curve-side name of ClampForever.
-EVOLVE_ENUM_NAMES(WrapMode, {"Default", WrapMode::Default}, {"Once", WrapMode::Once}, {"Loop", WrapMode::Loop},
-                  {"PingPong", WrapMode::PingPong}, {"ClampForever", WrapMode::ClampForever},
-                  {"Clamp", WrapMode::ClampForever})
-
 template <>
 struct FieldTraits<AnimationCurve> {
     static const char* Name() { return "AnimationCurve"; }

@@ -22,8 +22,8 @@ namespace audio {
 class AudioClip;
 }
 
-enum class AudioRolloffMode : int32_t { Logarithmic = 0, Linear = 1 };
-EVOLVE_ENUM_NAMES(AudioRolloffMode, {"Logarithmic", AudioRolloffMode::Logarithmic}, {"Linear", AudioRolloffMode::Linear})
+#define EVOLVE_AUDIO_ROLLOFF_MODE_MEMBERS(X) X(Logarithmic, 0) X(Linear, 1)
+EVOLVE_ENUM(AudioRolloffMode, int32_t, EVOLVE_AUDIO_ROLLOFF_MODE_MEMBERS)
 
 // A decoded clip, loaded once from its file. A file that could not be decoded gives an
 // asset without a clip (named after the file), which plays nothing.

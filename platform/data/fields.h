@@ -12,8 +12,8 @@
 //     }
 //
 // Values: bool, integers, float, double, std::string, enums with names (see
-// EVOLVE_ENUM_NAMES), maths types, std::vector of any value, nested records (classes
-// with a Describe), Json, and Ref<T> to scene objects, components and assets.
+// platform/core/enum_names.h), maths types, std::vector of any value, nested records
+// (classes with a Describe), Json, and Ref<T> to scene objects, components and assets.
 
 #include <cstdint>
 #include <limits>
@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/enum_names.h"
 #include "platform/core/object.h"
 #include "platform/data/type_info.h"
 
@@ -57,44 +58,6 @@ class TypeBuilder;
 
 template <class T>
 concept DescribedRecord = requires(TypeBuilder<T>& b) { T::Describe(b); };
-
-template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires(E e) { EnumEntries(e); };
-
-// ---- enum names -------------------------------------------------------------------
-
-template <class E>
-struct EnumEntry {
-    const char* name;
-    E value;
-};
-
-// Declares the names of an enumeration's members, for data files and messages:
-//     EVOLVE_ENUM_NAMES(EGameState, {"FRONT_END", EGameState::FRONT_END}, ...)
-#define EVOLVE_ENUM_NAMES(E, ...)                                                 \
-    inline const std::vector<::platform::EnumEntry<E>>& EnumEntries(E) {          \
-        static const std::vector<::platform::EnumEntry<E>> entries{__VA_ARGS__}; \
-        return entries;                                                           \
-    }
-
-// The member's name, or its number when it has none.
-template <NamedEnum E>
-std::string EnumName(E value) {
-    for (const auto& e : EnumEntries(E{}))
-        if (e.value == value) return e.name;
-    return std::to_string(static_cast<long long>(value));
-}
-
-template <NamedEnum E>
-bool EnumFromName(const std::string& name, E& out) {
-    for (const auto& e : EnumEntries(E{})) {
-        if (name == e.name) {
-            out = e.value;
-            return true;
-        }
-    }
-    return false;
-}
 
 // ---- value traits -----------------------------------------------------------------
 

@@ -27,8 +27,8 @@ namespace platform {
 
 class Mesh;
 
-enum class DeformAxis { X, Y, Z };
-EVOLVE_ENUM_NAMES(DeformAxis, {"X", DeformAxis::X}, {"Y", DeformAxis::Y}, {"Z", DeformAxis::Z})
+#define EVOLVE_DEFORM_AXIS_MEMBERS(M) M(X) M(Y) M(Z)
+EVOLVE_ENUM(DeformAxis, int, EVOLVE_DEFORM_AXIS_MEMBERS)
 
 class BendDeformer : public Component, private MeshDrawHook {
 public:

@@ -30,13 +30,11 @@ class SceneObject;
 class Transform;
 
 // How the broken object is hidden.
-enum class BreakHide {
-    Object,     // deactivate the object (its shapes and scripts stop too)
-    Renderers,  // disable its renderers only (it keeps colliding and running)
-    None,
-};
-EVOLVE_ENUM_NAMES(BreakHide, {"Object", BreakHide::Object}, {"Renderers", BreakHide::Renderers},
-                  {"None", BreakHide::None})
+#define EVOLVE_BREAK_HIDE_MEMBERS(X)                                               \
+    X(Object)    /* deactivate the object (its shapes and scripts stop too) */     \
+    X(Renderers) /* disable its renderers only (it keeps colliding and running) */ \
+    X(None)
+EVOLVE_ENUM(BreakHide, int, EVOLVE_BREAK_HIDE_MEMBERS)
 
 struct BreakSettings {
     // Grid cells along the object's local x, y and z (each 1..16).

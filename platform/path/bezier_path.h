@@ -40,16 +40,14 @@ struct BezierSegment {
 };
 
 // How the path normal (a vehicle's up) is carried along the path.
-enum class PathNormals {
-    // Starts as world up made perpendicular to the first tangent, then turns as little
-    // as possible from vertex to vertex (no twist of its own), plus the anchors' angles.
-    RotationMinimising,
-    // World up made perpendicular to the tangent at every vertex, plus the anchors'
-    // angles (ill-defined where the path runs straight up or down).
-    WorldUp,
-};
-EVOLVE_ENUM_NAMES(PathNormals, {"RotationMinimising", PathNormals::RotationMinimising},
-                  {"WorldUp", PathNormals::WorldUp})
+#define EVOLVE_PATH_NORMALS_MEMBERS(X)                                                       \
+    /* Starts as world up made perpendicular to the first tangent, then turns as little */   \
+    /* as possible from vertex to vertex (no twist of its own), plus the anchors' angles. */ \
+    X(RotationMinimising)                                                                    \
+    /* World up made perpendicular to the tangent at every vertex, plus the anchors' */      \
+    /* angles (ill-defined where the path runs straight up or down). */                      \
+    X(WorldUp)
+EVOLVE_ENUM(PathNormals, int, EVOLVE_PATH_NORMALS_MEMBERS)
 
 class BezierPath {
 public:

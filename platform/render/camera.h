@@ -15,12 +15,10 @@
 
 namespace platform {
 
-enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
-enum class DepthTextureMode { None, Depth };
-
-EVOLVE_ENUM_NAMES(CameraClearFlags, {"Skybox", CameraClearFlags::Skybox}, {"SolidColor", CameraClearFlags::SolidColor},
-                  {"Depth", CameraClearFlags::Depth}, {"Nothing", CameraClearFlags::Nothing})
-EVOLVE_ENUM_NAMES(DepthTextureMode, {"None", DepthTextureMode::None}, {"Depth", DepthTextureMode::Depth})
+#define EVOLVE_CAMERA_CLEAR_FLAGS_MEMBERS(X) X(Skybox) X(SolidColor) X(Depth) X(Nothing)
+EVOLVE_ENUM(CameraClearFlags, int, EVOLVE_CAMERA_CLEAR_FLAGS_MEMBERS)
+#define EVOLVE_DEPTH_TEXTURE_MODE_MEMBERS(X) X(None) X(Depth)
+EVOLVE_ENUM(DepthTextureMode, int, EVOLVE_DEPTH_TEXTURE_MODE_MEMBERS)
 
 class Camera : public Component {
 public:

@@ -19,11 +19,6 @@
 
 namespace platform {
 
-EVOLVE_ENUM_NAMES(BlendMode, {"Default", BlendMode::Default}, {"Opaque", BlendMode::Opaque},
-                  {"Alpha", BlendMode::Alpha}, {"Additive", BlendMode::Additive})
-EVOLVE_ENUM_NAMES(CullMode, {"Default", CullMode::Default}, {"Back", CullMode::Back}, {"Front", CullMode::Front},
-                  {"Off", CullMode::Off})
-
 class Material : public DataAsset {
 public:
     Material();

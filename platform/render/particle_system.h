@@ -15,17 +15,15 @@
 
 namespace platform {
 
-enum class ParticleShape { Cone, Sphere, Box };
-enum class ParticleSpace { Local, World };
+#define EVOLVE_PARTICLE_SHAPE_MEMBERS(X) X(Cone) X(Sphere) X(Box)
+EVOLVE_ENUM(ParticleShape, int, EVOLVE_PARTICLE_SHAPE_MEMBERS)
+#define EVOLVE_PARTICLE_SPACE_MEMBERS(X) X(Local) X(World)
+EVOLVE_ENUM(ParticleSpace, int, EVOLVE_PARTICLE_SPACE_MEMBERS)
 // Billboard: a square facing the camera. Stretch: a streak along the particle's motion (speed
 // lines, sparks), as wide as the particle and as long as its size times the length scale plus
 // its speed times the velocity scale.
-enum class ParticleRenderMode { Billboard, Stretch };
-EVOLVE_ENUM_NAMES(ParticleShape, {"Cone", ParticleShape::Cone}, {"Sphere", ParticleShape::Sphere},
-                  {"Box", ParticleShape::Box})
-EVOLVE_ENUM_NAMES(ParticleSpace, {"Local", ParticleSpace::Local}, {"World", ParticleSpace::World})
-EVOLVE_ENUM_NAMES(ParticleRenderMode, {"Billboard", ParticleRenderMode::Billboard},
-                  {"Stretch", ParticleRenderMode::Stretch})
+#define EVOLVE_PARTICLE_RENDER_MODE_MEMBERS(X) X(Billboard) X(Stretch)
+EVOLVE_ENUM(ParticleRenderMode, int, EVOLVE_PARTICLE_RENDER_MODE_MEMBERS)
 
 struct ParticleBurst {
     float time = 0;  // seconds into each cycle

@@ -24,13 +24,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/enum_names.h"
 #include "platform/core/object.h"
 #include "platform/math/math.h"
 
 namespace platform {
 
-enum class BlendMode { Default, Opaque, Alpha, Additive };
-enum class CullMode { Default, Back, Front, Off };
+#define EVOLVE_BLEND_MODE_MEMBERS(X) X(Default) X(Opaque) X(Alpha) X(Additive)
+EVOLVE_ENUM(BlendMode, int, EVOLVE_BLEND_MODE_MEMBERS)
+#define EVOLVE_CULL_MODE_MEMBERS(X) X(Default) X(Back) X(Front) X(Off)
+EVOLVE_ENUM(CullMode, int, EVOLVE_CULL_MODE_MEMBERS)
 
 // Render queues: lower draws first; from kTransparentQueue on, back to front.
 constexpr int kOpaqueQueue = 2000;

@@ -13,16 +13,17 @@
 namespace platform {
 
 // Where the position sits on the text's rectangle; lines align the same way horizontally.
-enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
-};
-EVOLVE_ENUM_NAMES(TextAnchor, {"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter},
-                  {"UpperRight", TextAnchor::UpperRight}, {"MiddleLeft", TextAnchor::MiddleLeft},
-                  {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
-                  {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter},
-                  {"LowerRight", TextAnchor::LowerRight})
+#define EVOLVE_TEXT_ANCHOR_MEMBERS(X) \
+    X(UpperLeft)                      \
+    X(UpperCenter)                    \
+    X(UpperRight)                     \
+    X(MiddleLeft)                     \
+    X(MiddleCenter)                   \
+    X(MiddleRight)                    \
+    X(LowerLeft)                      \
+    X(LowerCenter)                    \
+    X(LowerRight)
+EVOLVE_ENUM(TextAnchor, int, EVOLVE_TEXT_ANCHOR_MEMBERS)
 
 struct TextStyle {
     Font* font = nullptr;  // null: Font::Default()

@@ -1,13 +1,13 @@
 #include "platform/render/texture.h"
 
-#include <stb_image.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <span>
 
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
+#include "platform/image/image.h"
 #include "platform/render/gl.h"
 
 namespace platform {
@@ -34,30 +34,29 @@ Texture2D::~Texture2D() {
 
 Texture2D* Texture2D::Decode(const std::uint8_t* bytes, std::size_t size, const std::string& what,
                              std::string& error) {
-    if (!bytes || size == 0 || size > static_cast<std::size_t>(1) << 30) {
-        error = "image '" + what + "' is empty or too large";
-        return nullptr;
+    ImageDecodeResult decoded =
+        DecodeImageBytes(bytes ? std::span<const std::uint8_t>(bytes, size) : std::span<const std::uint8_t>());
+    switch (decoded.failure) {
+        case ImageFailure::None: break;
+        case ImageFailure::NoBytes:
+        case ImageFailure::TooManyBytes: error = "image '" + what + "' is empty or too large"; return nullptr;
+        case ImageFailure::Unreadable:
+        case ImageFailure::Corrupt:
+            error = "image '" + what + "' cannot be decoded (" + decoded.reason + ")";
+            return nullptr;
+        case ImageFailure::TooLarge: error = "image '" + what + "' has an unusable size"; return nullptr;
     }
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 4);
-    if (!data) {
-        const char* reason = stbi_failure_reason();
-        error = "image '" + what + "' cannot be decoded (" + (reason ? reason : "unknown format") + ")";
-        return nullptr;
-    }
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
-        stbi_image_free(data);
-        error = "image '" + what + "' has an unusable size";
-        return nullptr;
-    }
+    const Image& image = *decoded.image;
+    const int w = image.width;
+    const int h = image.height;
     auto* t = new Texture2D(w, h);
     // Files list the top row first, GL the bottom one. The flip is done here rather than
-    // through stb's flag, which is global and would change other decoders' results.
+    // in the decoder, whose other users keep the file's order.
+    const std::uint8_t* data = image.pixels.data();
     const std::size_t row = static_cast<std::size_t>(w) * 4;
     for (int y = 0; y < h; ++y)
         std::copy(data + static_cast<std::size_t>(h - 1 - y) * row, data + static_cast<std::size_t>(h - y) * row,
                   t->_pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row));
-    stbi_image_free(data);
     t->_mipmaps = true;
     t->_dirty = true;
     return t;

@@ -38,9 +38,8 @@ struct CameraState {
     static CameraState Lerp(const CameraState& a, const CameraState& b, float t);
 };
 
-enum class BlendStyle { Cut, EaseInOut, Linear };
-EVOLVE_ENUM_NAMES(BlendStyle, {"Cut", BlendStyle::Cut}, {"EaseInOut", BlendStyle::EaseInOut},
-                  {"Linear", BlendStyle::Linear})
+#define EVOLVE_BLEND_STYLE_MEMBERS(X) X(Cut) X(EaseInOut) X(Linear)
+EVOLVE_ENUM(BlendStyle, int, EVOLVE_BLEND_STYLE_MEMBERS)
 
 // How the brain moves from one live camera to the next.
 struct BlendDefinition {

@@ -28,8 +28,8 @@ namespace platform {
 
 class CameraNoise;
 
-enum class FollowSpace { Target, World };
-EVOLVE_ENUM_NAMES(FollowSpace, {"Target", FollowSpace::Target}, {"World", FollowSpace::World})
+#define EVOLVE_FOLLOW_SPACE_MEMBERS(X) X(Target) X(World)
+EVOLVE_ENUM(FollowSpace, int, EVOLVE_FOLLOW_SPACE_MEMBERS)
 
 class VirtualCamera : public Component {
 public:

@@ -46,6 +46,10 @@ float EaseValue(Ease ease, float t) {
     // NaN counts as the start; the ends are exact for every curve.
     if (!(t > 0.0f)) return 0.0f;
     if (t >= 1.0f) return 1.0f;
+    return EaseCurve(ease, t);
+}
+
+float EaseCurve(Ease ease, float t) {
     switch (ease) {
         case Ease::Linear: return t;
         case Ease::InSine: return 1.0f - std::cos(t * kPi / 2.0f);

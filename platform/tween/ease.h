@@ -8,36 +8,48 @@
 
 namespace platform {
 
-enum class Ease {
-    Linear,
-    InSine, OutSine, InOutSine,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InQuart, OutQuart, InOutQuart,
-    InQuint, OutQuint, InOutQuint,
-    InExpo, OutExpo, InOutExpo,
-    InCirc, OutCirc, InOutCirc,
-    InBack, OutBack, InOutBack,
-    InElastic, OutElastic, InOutElastic,
-    InBounce, OutBounce, InOutBounce,
-};
+#define EVOLVE_EASE_MEMBERS(X) \
+    X(Linear)                  \
+    X(InSine)                  \
+    X(OutSine)                 \
+    X(InOutSine)               \
+    X(InQuad)                  \
+    X(OutQuad)                 \
+    X(InOutQuad)               \
+    X(InCubic)                 \
+    X(OutCubic)                \
+    X(InOutCubic)              \
+    X(InQuart)                 \
+    X(OutQuart)                \
+    X(InOutQuart)              \
+    X(InQuint)                 \
+    X(OutQuint)                \
+    X(InOutQuint)              \
+    X(InExpo)                  \
+    X(OutExpo)                 \
+    X(InOutExpo)               \
+    X(InCirc)                  \
+    X(OutCirc)                 \
+    X(InOutCirc)               \
+    X(InBack)                  \
+    X(OutBack)                 \
+    X(InOutBack)               \
+    X(InElastic)               \
+    X(OutElastic)              \
+    X(InOutElastic)            \
+    X(InBounce)                \
+    X(OutBounce)               \
+    X(InOutBounce)
+EVOLVE_ENUM(Ease, int, EVOLVE_EASE_MEMBERS)
 
 inline constexpr Ease kDefaultEase = Ease::OutQuad;
 
 // The eased progress at time t (0..1).
 float EaseValue(Ease ease, float t);
 
-EVOLVE_ENUM_NAMES(Ease, {"Linear", Ease::Linear}, {"InSine", Ease::InSine}, {"OutSine", Ease::OutSine},
-                  {"InOutSine", Ease::InOutSine}, {"InQuad", Ease::InQuad}, {"OutQuad", Ease::OutQuad},
-                  {"InOutQuad", Ease::InOutQuad}, {"InCubic", Ease::InCubic}, {"OutCubic", Ease::OutCubic},
-                  {"InOutCubic", Ease::InOutCubic}, {"InQuart", Ease::InQuart}, {"OutQuart", Ease::OutQuart},
-                  {"InOutQuart", Ease::InOutQuart}, {"InQuint", Ease::InQuint}, {"OutQuint", Ease::OutQuint},
-                  {"InOutQuint", Ease::InOutQuint}, {"InExpo", Ease::InExpo}, {"OutExpo", Ease::OutExpo},
-                  {"InOutExpo", Ease::InOutExpo}, {"InCirc", Ease::InCirc}, {"OutCirc", Ease::OutCirc},
-                  {"InOutCirc", Ease::InOutCirc}, {"InBack", Ease::InBack}, {"OutBack", Ease::OutBack},
-                  {"InOutBack", Ease::InOutBack}, {"InElastic", Ease::InElastic},
-                  {"OutElastic", Ease::OutElastic}, {"InOutElastic", Ease::InOutElastic},
-                  {"InBounce", Ease::InBounce}, {"OutBounce", Ease::OutBounce},
-                  {"InOutBounce", Ease::InOutBounce})
+// The curve's own formula at t, ends not pinned and t not clamped: past 0..1 it carries
+// on (Linear keeps rising, Back and Elastic swing further). EaseValue is this within
+// 0..1. An unknown curve is Linear.
+float EaseCurve(Ease ease, float t);
 
 }  // namespace platform

@@ -34,9 +34,8 @@ namespace platform {
 class Camera;
 class RectTransform;
 
-enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
-EVOLVE_ENUM_NAMES(RenderMode, {"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
-                  {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera}, {"WorldSpace", RenderMode::WorldSpace})
+#define EVOLVE_RENDER_MODE_MEMBERS(X) X(ScreenSpaceOverlay) X(ScreenSpaceCamera) X(WorldSpace)
+EVOLVE_ENUM(RenderMode, int, EVOLVE_RENDER_MODE_MEMBERS)
 
 class Canvas : public Component {
 public:
@@ -89,9 +88,8 @@ private:
     bool _warnedNoRect = false;
 };
 
-enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
-EVOLVE_ENUM_NAMES(ScaleMode, {"ConstantPixelSize", ScaleMode::ConstantPixelSize},
-                  {"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize})
+#define EVOLVE_SCALE_MODE_MEMBERS(X) X(ConstantPixelSize) X(ScaleWithScreenSize)
+EVOLVE_ENUM(ScaleMode, int, EVOLVE_SCALE_MODE_MEMBERS)
 
 // How many screen pixels a canvas unit is. ScaleWithScreenSize blends (in log space) the
 // width ratio and the height ratio to the reference resolution: match 0 = width, 1 = height.

@@ -56,13 +56,12 @@ protected:
     Color _tint = Color::white();
 };
 
-enum class ImageType { Simple, Filled };
-enum class FillMethod { Horizontal, Vertical, Radial360 };
-EVOLVE_ENUM_NAMES(ImageType, {"Simple", ImageType::Simple}, {"Filled", ImageType::Filled})
-EVOLVE_ENUM_NAMES(FillMethod, {"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical},
-                  {"Radial360", FillMethod::Radial360})
+#define EVOLVE_IMAGE_TYPE_MEMBERS(X) X(Simple) X(Filled)
+EVOLVE_ENUM(ImageType, int, EVOLVE_IMAGE_TYPE_MEMBERS)
+#define EVOLVE_FILL_METHOD_MEMBERS(X) X(Horizontal) X(Vertical) X(Radial360)
+EVOLVE_ENUM(FillMethod, int, EVOLVE_FILL_METHOD_MEMBERS)
 
-// platform::Image is the services' decoded picture; the UI element lives one namespace
+// platform::Image is the engine's decoded picture; the UI element lives one namespace
 // down (data files still name it "Image").
 namespace ui {
 

@@ -25,8 +25,10 @@ namespace platform {
 
 class RectTransform : public Transform {
 public:
-    enum class Axis { Horizontal, Vertical };
-    enum class Edge { Left, Right, Top, Bottom };
+#define EVOLVE_RECT_TRANSFORM_AXIS_MEMBERS(X) X(Horizontal) X(Vertical)
+    EVOLVE_MEMBER_ENUM(Axis, int, EVOLVE_RECT_TRANSFORM_AXIS_MEMBERS)
+#define EVOLVE_RECT_TRANSFORM_EDGE_MEMBERS(X) X(Left) X(Right) X(Top) X(Bottom)
+    EVOLVE_MEMBER_ENUM(Edge, int, EVOLVE_RECT_TRANSFORM_EDGE_MEMBERS)
 
     RectTransform();
     ~RectTransform() override;
@@ -92,10 +94,5 @@ private:
     Vector2 _lastSize{100, 100};  // rect() size at the last layout
     bool _inLayout = false;
 };
-
-EVOLVE_ENUM_NAMES(RectTransform::Axis, {"Horizontal", RectTransform::Axis::Horizontal},
-                  {"Vertical", RectTransform::Axis::Vertical})
-EVOLVE_ENUM_NAMES(RectTransform::Edge, {"Left", RectTransform::Edge::Left}, {"Right", RectTransform::Edge::Right},
-                  {"Top", RectTransform::Edge::Top}, {"Bottom", RectTransform::Edge::Bottom})
 
 }  // namespace platform

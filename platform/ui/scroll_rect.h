@@ -16,9 +16,8 @@ public:
     static void Describe(TypeBuilder<RectMask2D>&) {}
 };
 
-enum class MovementType { Unrestricted, Elastic, Clamped };
-EVOLVE_ENUM_NAMES(MovementType, {"Unrestricted", MovementType::Unrestricted}, {"Elastic", MovementType::Elastic},
-                  {"Clamped", MovementType::Clamped})
+#define EVOLVE_MOVEMENT_TYPE_MEMBERS(X) X(Unrestricted) X(Elastic) X(Clamped)
+EVOLVE_ENUM(MovementType, int, EVOLVE_MOVEMENT_TYPE_MEMBERS)
 
 // Drags `content` inside `viewport` (this object's rectangle when unset) along the
 // enabled axes. Clamped stops at the ends; Elastic lets the content be pulled past an

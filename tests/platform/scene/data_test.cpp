@@ -16,8 +16,8 @@ using namespace platform;
 
 namespace {
 
-enum class EKind : int32_t { GOOD = 0, BAD = 1 };
-EVOLVE_ENUM_NAMES(EKind, {"GOOD", EKind::GOOD}, {"BAD", EKind::BAD})
+#define EVOLVE_KIND_MEMBERS(X) X(GOOD, 0) X(BAD, 1)
+EVOLVE_ENUM(EKind, int32_t, EVOLVE_KIND_MEMBERS)
 
 struct Band {
     float from = 0;

@@ -79,3 +79,17 @@ TEST(Ease, NamesRoundTripForData) {
 }
 
 }  // namespace
+
+TEST(Ease, TheBareCurveIsTheEaseWithinItsRangeAndCarriesOnPastIt) {
+    for (const Known& k : kKnown) {
+        for (float t : {0.1f, 0.5f, 0.9f}) EXPECT_EQ(EaseCurve(k.ease, t), EaseValue(k.ease, t)) << EnumName(k.ease);
+    }
+    // Values worked from the formulas: the ends are not pinned and t is not clamped.
+    EXPECT_FLOAT_EQ(EaseCurve(Ease::Linear, 2.0f), 2.0f);
+    EXPECT_FLOAT_EQ(EaseCurve(Ease::OutQuad, 1.5f), 0.75f);
+    EXPECT_FLOAT_EQ(EaseCurve(Ease::InQuad, -1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(EaseCurve(Ease::InExpo, 0.0f), 1.0f / 1024.0f);
+    EXPECT_FLOAT_EQ(EaseValue(Ease::InExpo, 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(EaseValue(Ease::Linear, 2.0f), 1.0f);
+    EXPECT_FLOAT_EQ(EaseCurve(static_cast<Ease>(99), 0.3f), 0.3f);
+}
