@@ -152,4 +152,3 @@ BENCHMARK_CAPTURE(BM_RenderedGameFrame, high, false)->Iterations(1200)->Unit(ben
 
 }  // namespace
 
-BENCHMARK_MAIN();
