@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <numeric>
 #include <sstream>
 #include <stdexcept>
 
@@ -770,9 +771,11 @@ int Session::End() {
         }
         // p99 and max show the event frames (a pickup, a wall, a swap) that the median hides.
         const double allocsMax = allocs.empty() ? 0 : *std::max_element(allocs.begin(), allocs.end());
-        std::printf(" frame_ms_p50=%.3f frame_ms_p99=%.3f allocs_per_frame_p50=%.0f allocs_per_frame_p99=%.0f"
-                    " allocs_per_frame_max=%.0f front_end_ms=%.0f",
-                    Percentile(ms, 0.5), Percentile(ms, 0.99), Percentile(allocs, 0.5), Percentile(allocs, 0.99),
+        // The mean is the whole run's cost per frame, what a comparison between builds wants.
+        const double msMean = ms.empty() ? 0 : std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+        std::printf(" frame_ms_p50=%.3f frame_ms_p99=%.3f frame_ms_mean=%.4f allocs_per_frame_p50=%.0f"
+                    " allocs_per_frame_p99=%.0f allocs_per_frame_max=%.0f front_end_ms=%.0f",
+                    Percentile(ms, 0.5), Percentile(ms, 0.99), msMean, Percentile(allocs, 0.5), Percentile(allocs, 0.99),
                     allocsMax, st.frontEndMs);
         // Drawing figures over the frames that drew (every frame with a window or --render).
         std::vector<double> draws, triangles, renderMs;

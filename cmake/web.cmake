@@ -9,8 +9,8 @@ endif()
 
 # Exceptions are part of the code's error handling; the old libc++ only has the
 # experimental coroutine header.
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions)
+add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fwasm-exceptions)
 
 function(evolve_web_library name)
   cmake_parse_arguments(ARG "" "" "INCLUDES;LIBS;OPTIONS;DEFINES" ${ARGN})
@@ -38,6 +38,7 @@ evolve_web_library(PkgConfig::BULLET INCLUDES "${inc}/bullet"
 evolve_web_library(PkgConfig::OPENAL LIBS openal)
 evolve_web_library(PkgConfig::SQLITE INCLUDES "${inc}" LIBS "${lib}/libsqlite3.a")
 evolve_web_library(PkgConfig::CURL OPTIONS "SHELL:-s FETCH=1")
+evolve_web_library(PkgConfig::FREETYPE INCLUDES "${inc}/freetype2" LIBS "${lib}/libfreetype.a")
 evolve_web_library(PkgConfig::IMGUI INCLUDES "${inc}/imgui" LIBS "${lib}/libimgui.a")
 evolve_web_library(PkgConfig::STB INCLUDES "${inc}/stb" LIBS "${lib}/libstb.a")
 evolve_web_library(nlohmann_json::nlohmann_json INCLUDES "${inc}")

@@ -13,6 +13,7 @@
 #include "framework/net/global_download_queue.h"
 #include "framework/net/update_forwarder.h"
 #include "framework/pools/prefab_pool.h"
+#include "framework/savedata/basic_encryption.h"
 #include "framework/savedata/save_data_facade.h"
 #include "framework/screens/back_button_handler.h"
 #include "framework/screens/screen_animator.h"
@@ -74,6 +75,7 @@ void RegisterFramework() {
     RegisterComponent<PrefabPool>();
 
     // savedata/
+    RegisterComponent<SaveData::BasicEncryption>();
     SaveData::SaveDataFacade::JoinFrameLoop();
 
     // screens/

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/pools/prefab_pool.h"
 #include "framework/savedata/save_data_facade.h"
 #include "framework/startup/app_open_close_events.h"
 #include "game/camera_manager.h"
@@ -138,9 +139,13 @@ void GameController::SwitchGameState(EGameState state) {
             break;
         case EGameState::GAME_WIN: {
             StartRoutine(ShowWinScreenAfterDelay());
-            if (_endZoneConfettiPrefab && _player)
-                platform::Instantiate(*_endZoneConfettiPrefab, _player->transform().position(),
-                                      platform::Quaternion::identity());
+            if (_player) {
+                const platform::Vector3 at = _player->transform().position();
+                if (_endZoneConfettiPool)
+                    _endZoneConfettiPool->Instantiate(at, platform::Quaternion::identity());
+                else if (_endZoneConfettiPrefab)
+                    platform::Instantiate(*_endZoneConfettiPrefab, at, platform::Quaternion::identity());
+            }
             HapticManager::DoHaptic(eHapticType::SUCCESS);
             GameServices::PlayOneShotSFX(GlobalDefines::AUDIOGROUP_SFX_CROWD_CHEER);
             if (_levels.empty()) {
@@ -191,6 +196,7 @@ platform::SceneObject* GameController::GetVehicle(int index) const {
 void GameController::Describe(platform::TypeBuilder<GameController>& t) {
     t.Field("_gameData", &GameController::_gameData)
         .Field("_endZoneConfettiPrefab", &GameController::_endZoneConfettiPrefab)
+        .Field("_endZoneConfettiPool", &GameController::_endZoneConfettiPool)
         .Field("_levels", &GameController::_levels)
         .Field("_useTestLevel", &GameController::_useTestLevel)
         .Field("_testLevel", &GameController::_testLevel)

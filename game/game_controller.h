@@ -18,6 +18,7 @@ namespace platform {
 class AudioSource;
 }
 class Player;
+class PrefabPool;
 class Level;
 class EndZone;
 
@@ -86,6 +87,9 @@ private:
 
     platform::Ref<GameData> _gameData;
     platform::Ref<platform::SceneObject> _endZoneConfettiPrefab;
+    // Where the win's confetti comes from when the scene has a pool for it; the template
+    // above is copied only without one.
+    platform::Ref<PrefabPool> _endZoneConfettiPool;
     std::vector<platform::Ref<platform::SceneObject>> _levels;
     bool _useTestLevel = false;
     platform::Ref<platform::SceneObject> _testLevel;

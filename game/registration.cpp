@@ -15,6 +15,7 @@
 #include "game/pickup.h"
 #include "game/pickup_feedback.h"
 #include "game/player.h"
+#include "game/pooled_effect.h"
 #include "game/points_block.h"
 #include "game/post_process_height_fog.h"
 #include "game/road_collider.h"
@@ -50,6 +51,7 @@ void RegisterGame() {
     platform::RegisterComponent<PickupFeedback>();
     platform::RegisterComponent<Player>();
     platform::RegisterComponent<PointsBlock>();
+    platform::RegisterComponent<PooledEffect>();
     platform::RegisterComponent<PostProcessHeightFog>();
     platform::RegisterComponent<RoadCollider>();
     platform::RegisterComponent<SpeedGate>();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the third-party libraries for WebAssembly from Debian's source packages into
-# build/web-deps/prefix (SDL2, Bullet, Dear ImGui, SQLite, stb; the header-only ones are
+# build/web-deps/prefix (SDL2, Bullet, FreeType, Dear ImGui, SQLite, stb; the header-only ones are
 # copied from the native -dev packages). A library already in the prefix is kept, so the
 # second run costs nothing. Needs emscripten, dpkg-dev and tclsh (packages-web.txt).
 #   tools/web-deps.sh [JOBS]
@@ -47,31 +47,84 @@ fetch_sources() {
 
 dir_of() { compgen -G "$src/$1-[0-9]*/" | head -1; }
 
-fetch_sources libsdl2 bullet imgui sqlite3 libstb
+fetch_sources libsdl2 bullet freetype imgui sqlite3 libstb
+
+# Compiles the C or C++ sources given after "--" with the flags before it into objects in the
+# folder $1, "$jobs" at a time, and archives them as the library $2.
+compile_archive() {
+    local out="$1" archive="$2"
+    shift 2
+    local flags=()
+    while [ "$1" != "--" ]; do flags+=("$1"); shift; done
+    shift
+    mkdir -p "$out"
+    local objs=() f o compiler
+    for f in "$@"; do
+        o="$out/$(echo "${f#"$d"/}" | tr '/' '_').o"
+        case "$f" in *.c) compiler=emcc ;; *) compiler=em++ ;; esac
+        "$compiler" "${flags[@]}" -c "$f" -o "$o" &
+        objs+=("$o")
+        while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+    done
+    # Every compilation must have gone through, not only the last one.
+    while [ "$(jobs -rp | wc -l)" -gt 0 ]; do wait -n; done
+    for o in "${objs[@]}"; do [ -f "$o" ] || { echo "web-deps: $o was not built" >&2; exit 1; }; done
+    rm -f "$archive"
+    emar rcs "$archive" "${objs[@]}"
+}
 
 if [ ! -f "$prefix/lib/libSDL2.a" ]; then
     log "SDL2"
     d=$(dir_of libsdl2)
-    # Only what the game uses: video, events, timers (audio goes through OpenAL).
-    emcmake cmake -S "$d" -B "$root/sdl2-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-        -DSDL_AUDIO=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_FILESYSTEM=ON \
-        -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF >"$root/sdl2.log" 2>&1 \
-        || { tail -30 "$root/sdl2.log"; exit 1; }
-    cmake --build "$root/sdl2-build" -j "$jobs" >>"$root/sdl2.log" 2>&1 || { tail -30 "$root/sdl2.log"; exit 1; }
-    cmake --install "$root/sdl2-build" >>"$root/sdl2.log" 2>&1
+    b="$root/sdl2-build"
+    # SDL carries its own configuration for emscripten (include/SDL_config_emscripten.h,
+    # which SDL_config.h picks there): compiling its sources against it skips SDL's CMake
+    # configure, several hundred test compilations that take minutes. Sources of other
+    # platforms' drivers compile to nothing under that configuration, so whole folders are
+    # taken as they are.
+    shopt -s nullglob
+    srcs=("$d"/src/*.c)
+    for sub in atomic audio audio/disk audio/dummy audio/emscripten cpuinfo dynapi events file filesystem/emscripten \
+        haptic haptic/dummy joystick joystick/emscripten joystick/virtual libm loadso/dlopen locale \
+        locale/emscripten main/dummy misc misc/emscripten power power/emscripten render render/opengles2 \
+        render/software sensor sensor/dummy stdlib thread thread/generic timer timer/unix video \
+        video/emscripten video/yuv2rgb; do
+        srcs+=("$d/src/$sub"/*.c)
+    done
+    srcs+=("$d/src/hidapi/SDL_hidapi.c")
+    shopt -u nullglob
+    compile_archive "$b" "$prefix/lib/libSDL2.a" -O3 -DNDEBUG -fno-strict-aliasing -I"$d/include" \
+        -idirafter "$d/src/video/khronos" -- "${srcs[@]}"
+    mkdir -p "$prefix/include/SDL2"
+    cp "$d"/include/*.h "$prefix/include/SDL2/"
 fi
 
 if [ ! -f "$prefix/lib/libBulletDynamics.a" ]; then
     log "Bullet"
     d=$(dir_of bullet)
-    emcmake cmake -S "$d" -B "$root/bullet-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBUILD_BULLET2_DEMOS=OFF \
-        -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF \
-        -DBUILD_PYBULLET=OFF -DUSE_GRAPHICAL_BENCHMARK=OFF -DINSTALL_LIBS=ON -DBUILD_ENET=OFF \
-        -DBUILD_CLSOCKET=OFF >"$root/bullet.log" 2>&1 || { tail -30 "$root/bullet.log"; exit 1; }
-    cmake --build "$root/bullet-build" -j "$jobs" >>"$root/bullet.log" 2>&1 || { tail -30 "$root/bullet.log"; exit 1; }
-    cmake --install "$root/bullet-build" >>"$root/bullet.log" 2>&1
+    # Only the three libraries the game links (the others, soft bodies, inverse dynamics,
+    # the OpenCL and Bullet 3 ones, would double the work); Bullet's CMake adds nothing the
+    # sources need but their folder.
+    inc=(-I"$d/src")
+    for lib in LinearMath BulletCollision BulletDynamics; do
+        mapfile -t srcs < <(find "$d/src/$lib" -name '*.cpp' | sort)
+        compile_archive "$root/bullet-build/$lib" "$prefix/lib/lib$lib.a" -O3 -DNDEBUG "${inc[@]}" -- "${srcs[@]}"
+    done
+    (cd "$d/src" && find . -name '*.h' -exec install -D -m 644 {} "$prefix/include/bullet/{}" \;)
+fi
+
+if [ ! -f "$prefix/lib/libfreetype.a" ]; then
+    log "FreeType"
+    d=$(dir_of freetype)
+    # The fonts are plain TrueType outlines: none of the optional libraries (compressed,
+    # bitmap-colour or shaped fonts) is needed, and none is searched for.
+    emcmake cmake -S "$d" -B "$root/freetype-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+        -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >"$root/freetype.log" 2>&1 \
+        || { tail -30 "$root/freetype.log"; exit 1; }
+    cmake --build "$root/freetype-build" -j "$jobs" >>"$root/freetype.log" 2>&1 \
+        || { tail -30 "$root/freetype.log"; exit 1; }
+    cmake --install "$root/freetype-build" >>"$root/freetype.log" 2>&1
 fi
 
 if [ ! -f "$prefix/lib/libimgui.a" ]; then

@@ -5,6 +5,8 @@
 #   tools/web.sh serve [PORT]  serve build/web/ on every interface (default port 8080), for a
 #                              phone on the same network: http://<this machine's address>:PORT/
 #   tools/web.sh test          build, then run the browser tests in headless Chromium
+#   tools/web.sh bench [N]     build, and the native release runner, then time the deterministic
+#                              autoplay run's frames in both, N times each (default 5)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -17,6 +19,12 @@ need_node() {
         [ "$(id -u)" -eq 0 ] || sudo=(sudo)
         DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends nodejs npm
     fi
+}
+
+# playwright-core never downloads a browser: the tests use Debian's Chromium.
+need_playwright() {
+    need_node
+    (cd tests/web && { [ -d node_modules/playwright-core ] || npm install --no-audit --no-fund --silent; })
 }
 
 build() {
@@ -35,10 +43,15 @@ case "${1:-}" in
         ;;
     test)
         build
-        need_node
-        (cd tests/web && { [ -d node_modules/playwright-core ] || npm install --no-audit --no-fund --silent; })
-        # playwright-core never downloads a browser: the tests use Debian's Chromium.
+        need_playwright
         EVOLVE_NATIVE="${EVOLVE_NATIVE:-$here/build/dev/app/evolve}" node --test tests/web/
         ;;
-    *) echo "usage: tools/web.sh build | serve [PORT] | test" >&2; exit 2 ;;
+    bench)
+        build
+        cmake --preset release >/dev/null
+        cmake --build --preset release -j "$jobs" --target evolve
+        need_playwright
+        node tests/web/frame_cost.mjs "$here/build/release/app/evolve" "${2:-5}"
+        ;;
+    *) echo "usage: tools/web.sh build | serve [PORT] | test | bench [N]" >&2; exit 2 ;;
 esac

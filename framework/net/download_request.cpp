@@ -230,7 +230,12 @@ float DownloadRequest::_pDecimalProgress() const { return _request ? _request->D
 
 std::string DownloadRequest::_pErrorString() const {
     if (IsTimedOut()) return "Download request timed out";
-    return _request ? _request->Error() : std::string();
+    if (!_request) return {};
+    // A body that arrived but could not be used has its reason with the handler.
+    if (_request->Error().empty())
+        if (platform::DownloadHandler* handler = _request->Handler(); handler && !handler->Error().empty())
+            return handler->Error();
+    return _request->Error();
 }
 
 bool DownloadRequest::_pIsCacheInDate() const {

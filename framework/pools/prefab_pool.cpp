@@ -229,8 +229,10 @@ SceneObject* PrefabPool::AllocateFromPool(std::optional<platform::Vector3> posit
         return nullptr;
     }
     platform::Transform& t = clone->transform();
-    if (position) t.position(*position);
-    if (rotation) t.rotation(*rotation);
+    // One pose change for both, so the clone's subtree is marked moved once.
+    if (position && rotation) t.SetPositionAndRotation(*position, *rotation);
+    else if (position) t.position(*position);
+    else if (rotation) t.rotation(*rotation);
     if (parent) {
         const platform::Vector3 scale = t.localScale();
         t.SetParent(parent, true);

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "framework/net/download_request.h"
+#include "framework/net/global_download_queue.h"
+#include "framework/util/file_helper.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
 #include "platform/engine/engine.h"
+#include "platform/services/content_bundle.h"
 #include "platform/services/files.h"
 
 namespace {
@@ -87,28 +91,77 @@ std::string SceneLoader::PersistentBundlePath(const std::string& sceneName) {
 }
 
 bool SceneLoader::AttemptLoadFromBundle() {
-    // Scene bundles arrive with the content downloads; until then a request for one is
-    // refused, and its caller hears so at once rather than waiting for ever.
     const std::string streamingPath = StreamingBundlePath(levelName);
     const std::string persistentPath = PersistentBundlePath(levelName);
-    if (!platform::Files::Exists(streamingPath) && !platform::Files::Exists(persistentPath)) {
+    const bool inStreaming = platform::Files::Exists(streamingPath);
+    if (!inStreaming && !platform::Files::Exists(persistentPath)) {
+        // Told at once: a caller left waiting would never hear of it.
         platform::Log::Error(std::string(LOG_TAG) + "Unable to find scene bundle at path [" + streamingPath +
-                             "]: could not load level bundle [" + levelName + "]");
-    } else {
-        platform::Log::Error(std::string(LOG_TAG) + "Could not load level bundle [" + levelName +
-                             "]: scene bundles cannot be loaded by this build");
+                             "] or [" + persistentPath + "]: could not load level bundle [" + levelName + "]");
+        CallPendingCompletion(false);
+        return false;
     }
-    CallPendingCompletion(false);
-    return false;
+    DebugLog("Loading scene from file.");
+    StartRoutine(LoadLevelFromBundle(inStreaming ? streamingPath : persistentPath));
+    return true;
 }
 
-platform::Routine SceneLoader::LoadLevelAsync() {
+platform::Routine SceneLoader::LoadLevelFromBundle(std::string bundlePath) {
+    const std::string sceneName = levelName;
+    const std::string url = FileHelper::AddLocalFileUrlScheme(bundlePath);
+    DebugLog("Retrieving [" + url + "]");
+    // A request makes its local file names from its URL with every separator replaced, so
+    // no URL names "<Scene>.assetbundle" itself: the request is named after the bundle's
+    // place under the platform folder and pointed at the file.
+    auto request =
+        std::make_shared<DownloadRequest_LocalOnly>(GetPlatformFolder() + "/" + sceneName + BUNDLE_EXTENSION);
+    request->localFilePath = bundlePath;
+    request->streamingFilePath = bundlePath;
+    // A bundle on the device has no stored response headers to read, and reading the same
+    // file again gives the same bytes.
+    request->doLocalHeaderInfo = false;
+    request->maxAttempts = 0;
+    request->SetAssetType(EDownloadAssetType::ASSET_BUNDLE);
+    auto ended = std::make_shared<bool>(false);
+    request->onSuccessCallBack.Add([ended](DownloadRequest&) { *ended = true; });
+    request->onFailCallback.Add([ended](DownloadRequest&) { *ended = true; });
+
+    auto fail = [&](const std::string& why) {
+        platform::Log::Error(std::string(LOG_TAG) + "Unable to download: " + url + ": " + why +
+                             ": could not load level bundle [" + sceneName + "]");
+        CallPendingCompletion(false);
+    };
+    if (GlobalDownloadQueue::Download(request) < 0) {
+        fail("there is no download queue");
+        co_return;
+    }
+    // A named awaiter, as below: GCC 12 destroys a temporary one once too often.
+    platform::WaitUntil untilEnded{[ended] { return *ended; }};
+    co_await untilEnded;
+
+    std::shared_ptr<platform::ContentBundle> bundle = request->_pAssetBundle();
+    if (request->_pCurrentStatus() != DownloadStatus::SUCCEEDED || !bundle) {
+        const std::string error = request->_pErrorString();
+        fail(error.empty() ? "the file could not be read" : error);
+        co_return;
+    }
+    const std::vector<std::string> scenes = bundle->GetAllScenePaths();
+    if (std::find(scenes.begin(), scenes.end(), sceneName) == scenes.end()) {
+        bundle->Unload();
+        fail("the bundle holds no scene [" + sceneName + "]");
+        co_return;
+    }
+    co_await LoadLevelAsync(std::move(bundle), sceneName);
+}
+
+platform::Routine SceneLoader::LoadLevelAsync(std::shared_ptr<platform::ContentBundle> bundle,
+                                              std::string bundleScene) {
     while (_delayFrames >= 1) {
         --_delayFrames;
         co_await platform::WaitForEndOfFrame{};
     }
     // A request made while this one runs may change the settings: this load keeps its own.
-    const std::string sceneName = levelName;
+    const std::string sceneName = bundle ? bundleScene : levelName;
     const bool additive = loadAdditively;
     DebugLog((additive ? "Loading scene additively: " : "Loading scene now: ") + sceneName);
     auto op = platform::SceneManager::LoadSceneAsync(
@@ -119,6 +172,11 @@ platform::Routine SceneLoader::LoadLevelAsync() {
     // the wait still reads it.
     const platform::WaitForOperation loading{op};
     co_await loading;
+    if (bundle) {
+        co_await platform::WaitForEndOfFrame{};
+        // What the scene loaded from the bundle stays; the bundle's files go.
+        bundle->Unload();
+    }
 
     const bool success = !op->failed();
     if (success && _isClearResourcesOnLoadComplete) {

@@ -16,6 +16,10 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 
+namespace platform {
+class ContentBundle;
+}
+
 class SceneLoader : public platform::Component, public InitialisationProxy::ITarget {
 public:
     static constexpr const char* LOG_TAG = "[SceneLoader] ";
@@ -51,11 +55,13 @@ public:
     // Starts a load with the current settings: true when one was started. False when the
     // scene is already loaded and not forced (onLoadComplete has then been called with true)
     // or when the load could not start (it has then been called with false). A completion
-    // still pending from an earlier attempt is called with false first.
+    // still pending from an earlier attempt is called with false first. A load from a scene
+    // bundle that cannot be read (or holds no such scene) completes with false.
     bool AttemptLoadLevel(LoadCompleteAction onLoadComplete);
 
     static std::string GetPlatformFolder() { return PLATFORM_FOLDER; }
     // Where a scene bundle of `sceneName` would be: packaged with the app, or downloaded.
+    // The packaged one is taken when both are there.
     static std::string StreamingBundlePath(const std::string& sceneName);
     static std::string PersistentBundlePath(const std::string& sceneName);
 
@@ -76,7 +82,13 @@ private:
     friend class DefaultSceneLoader;
 
     bool AttemptLoadFromBundle();
-    platform::Routine LoadLevelAsync();
+    // Reads the scene's bundle file through a local-only download, then loads the scene
+    // from the mounted bundle.
+    platform::Routine LoadLevelFromBundle(std::string bundlePath);
+    // Loads levelName as it is after the delay frames, or, with a bundle, the bundle's scene
+    // `bundleScene`; the bundle is unloaded once the scene is in.
+    platform::Routine LoadLevelAsync(std::shared_ptr<platform::ContentBundle> bundle = nullptr,
+                                     std::string bundleScene = {});
     void LoadLevelNow();
     // Calls the pending completion with `success`.
     void FinishLoad(bool success);

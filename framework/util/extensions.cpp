@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/render/camera.h"
 #include "platform/scene/reflect.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 
 std::string Extensions::GetFullName(const platform::SceneObject& object, char separator) {
     std::vector<const platform::Transform*> chain;
@@ -32,6 +35,36 @@ std::string Extensions::ToRGBHash(const platform::Color& colour) {
     return out;
 }
 
+platform::Rect Extensions::GetScreenSpaceRect(const platform::RectTransform& rect, bool /*isZeroBottom*/) {
+    platform::Vector3 corners[4];
+    rect.GetWorldCorners(corners);
+    platform::Vector3 lo = corners[0], hi = corners[0];
+    for (const platform::Vector3& c : corners) {
+        lo = platform::Vector3::Min(lo, c);
+        hi = platform::Vector3::Max(hi, c);
+    }
+    // A nested canvas is drawn as its root canvas is.
+    platform::Canvas* canvas = rect.sceneObject().GetComponentInParent<platform::Canvas>();
+    platform::Canvas* root = canvas ? canvas->rootCanvas() : nullptr;
+    if (root && root->renderMode() == platform::RenderMode::ScreenSpaceCamera && root->worldCamera()) {
+        lo = root->worldCamera()->WorldToScreenPoint(lo);
+        hi = root->worldCamera()->WorldToScreenPoint(hi);
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+platform::Rect Extensions::Combine(const platform::Rect& thisRect, const platform::Rect& otherRect) {
+    return platform::Rect::MinMaxRect(std::min(thisRect.xMin(), otherRect.xMin()),
+                                      std::min(thisRect.yMin(), otherRect.yMin()),
+                                      std::max(thisRect.xMax(), otherRect.xMax()),
+                                      std::max(thisRect.yMax(), otherRect.yMax()));
+}
+
+std::unique_ptr<platform::Texture2D> Extensions::GetSolidTexture(const platform::Color& colour, int width,
+                                                                 int height) {
+    return std::unique_ptr<platform::Texture2D>(platform::Texture2D::Solid(width, height, colour));
+}
+
 // ---- member access by name ----------------------------------------------------------
 
 namespace {
@@ -40,8 +73,54 @@ void LogNotFound(const platform::Object& target, const std::string& name) {
 }
 }  // namespace
 
-bool Extensions::HasFieldOrProperty(const platform::Object& target, const std::string& name) {
-    return platform::HasField(target, name);
+bool Extensions::HasFieldOrProperty(const platform::Object& target, const std::string& name,
+                                    const std::string& typeName) {
+    const platform::TypeInfo* type = platform::DescribedTypeOf(target);
+    return type && HasFieldOrProperty(*type, name, typeName);
+}
+
+bool Extensions::HasFieldOrProperty(const platform::Object& target, const std::string& name,
+                                    const FieldMatch& isMatchField) {
+    const platform::TypeInfo* type = platform::DescribedTypeOf(target);
+    return type && HasFieldOrProperty(*type, name, isMatchField);
+}
+
+bool Extensions::HasFieldOrProperty(const platform::TypeInfo& type, const std::string& name,
+                                    const std::string& typeName) {
+    const platform::FieldInfo* f = type.FindField(name);
+    return f && (typeName.empty() || f->typeName == typeName);
+}
+
+bool Extensions::HasFieldOrProperty(const platform::TypeInfo& type, const std::string& name,
+                                    const FieldMatch& isMatchField) {
+    const platform::FieldInfo* f = type.FindField(name);
+    return f && (!isMatchField || isMatchField(*f));
+}
+
+std::string Extensions::GetFieldOrPropertyType(const platform::TypeInfo& type, const std::string& name,
+                                               bool logErrorIfNotFound) {
+    if (const platform::FieldInfo* f = type.FindField(name)) return f->typeName;
+    if (logErrorIfNotFound) platform::Log::Error("Property \"" + name + "\" not found on type " + type.name + "!");
+    return "";
+}
+
+int Extensions::GetArrayOrListSize(const Json& value) {
+    return value.is_array() ? static_cast<int>(value.size()) : 0;
+}
+
+Extensions::Json Extensions::GetArrayOrListElement(const Json& value, int index) {
+    if (!value.is_array() || index < 0 || static_cast<std::size_t>(index) >= value.size()) return nullptr;
+    return value[static_cast<std::size_t>(index)];
+}
+
+void Extensions::SetArrayOrListElement(Json& value, int index, const Json& element) {
+    if (!value.is_array()) return;
+    if (index < 0 || static_cast<std::size_t>(index) >= value.size()) {
+        platform::Log::Error("SetArrayOrListElement: index " + std::to_string(index) + " is outside the " +
+                             std::to_string(value.size()) + " elements");
+        return;
+    }
+    value[static_cast<std::size_t>(index)] = element;
 }
 
 Extensions::Json Extensions::GetFieldOrProperty(const platform::Object& target, const std::string& name,
@@ -55,13 +134,10 @@ Extensions::Json Extensions::GetFieldOrProperty(const platform::Object& target, 
 
 std::string Extensions::GetFieldOrPropertyType(const platform::Object& target, const std::string& name,
                                                bool logErrorIfNotFound) {
-    for (const platform::FieldValue& f : platform::ListFields(target))
-        if (f.name == name) return f.typeName;
-    if (logErrorIfNotFound) {
-        const platform::TypeInfo* type = platform::DescribedTypeOf(target);
-        platform::Log::Error("Property \"" + name + "\" not found on type " +
-                             (type ? type->name : target.TypeName()) + "!");
-    }
+    if (const platform::TypeInfo* type = platform::DescribedTypeOf(target))
+        return GetFieldOrPropertyType(*type, name, logErrorIfNotFound);
+    if (logErrorIfNotFound)
+        platform::Log::Error("Property \"" + name + "\" not found on type " + target.TypeName() + "!");
     return "";
 }
 
@@ -72,7 +148,11 @@ bool Extensions::SetFieldOrProperty(platform::Object& target, const std::string&
         return false;
     }
     std::string error;
-    if (platform::SetField(target, name, platform::Json::parse(value.dump()), error)) return true;
+    const platform::TypeInfo* type = platform::DescribedTypeOf(target);
+    const platform::FieldInfo* field = type ? type->FindField(name) : nullptr;
+    // An array is only ever taken by an array member (which is refilled from it).
+    if (value.is_array() && field && !IsArrayOrList(field->typeName)) error = "Member is not array/list!";
+    else if (platform::SetField(target, name, platform::Json::parse(value.dump()), error)) return true;
     if (logErrorIfNotFound) platform::Log::Error(error + ", Field=" + name + ", Target=" + target.ToString());
     return false;
 }

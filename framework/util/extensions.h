@@ -13,10 +13,18 @@
 #include <utility>
 #include <vector>
 
+#include "framework/util/json_writer.h"
+#include "platform/data/type_info.h"
 #include "platform/engine/random.h"
 #include "platform/math/color.h"
+#include "platform/math/rect.h"
+#include "platform/render/texture.h"
 #include "platform/services/json.h"
 #include "platform/scene/scene_object.h"
+
+namespace platform {
+class RectTransform;
+}
 
 // The node kinds, numbered as stored files and tools know them.
 enum class EJsonNodeKind : std::int32_t {
@@ -68,10 +76,33 @@ public:
     // "#RRGGBB" of the colour's channels x 255, truncated; alpha ignored.
     static std::string ToRGBHash(const platform::Color& colour);
 
+    // The box around the rectangle's world corners; under a canvas drawn through a camera,
+    // in that camera's screen pixels. `isZeroBottom` is kept for callers and changes nothing
+    // (screen pixels start at the bottom already).
+    static platform::Rect GetScreenSpaceRect(const platform::RectTransform& rect, bool isZeroBottom = false);
+    // The smallest rectangle holding both.
+    static platform::Rect Combine(const platform::Rect& thisRect, const platform::Rect& otherRect);
+    // A new texture of that size (at least 1 x 1) filled with the colour.
+    static std::unique_ptr<platform::Texture2D> GetSolidTexture(const platform::Color& colour, int width = 1,
+                                                                int height = 1);
+
     // ---- member access by name, over the type registry's authored fields
     // (base classes' fields first, as the registry lists them)
 
-    static bool HasFieldOrProperty(const platform::Object& target, const std::string& name);
+    using FieldMatch = std::function<bool(const platform::FieldInfo&)>;
+
+    // With `typeName`, only a member declared with that type counts.
+    static bool HasFieldOrProperty(const platform::Object& target, const std::string& name,
+                                   const std::string& typeName = "");
+    static bool HasFieldOrProperty(const platform::Object& target, const std::string& name,
+                                   const FieldMatch& isMatchField);
+    // The same on a class (as the registry knows it).
+    static bool HasFieldOrProperty(const platform::TypeInfo& type, const std::string& name,
+                                   const std::string& typeName = "");
+    static bool HasFieldOrProperty(const platform::TypeInfo& type, const std::string& name,
+                                   const FieldMatch& isMatchField);
+    static std::string GetFieldOrPropertyType(const platform::TypeInfo& type, const std::string& name,
+                                              bool logErrorIfNotFound = false);
     // The member's value as data; null when there is none ("Property \"name\" not found on
     // target!" logged when asked).
     static Json GetFieldOrProperty(const platform::Object& target, const std::string& name,
@@ -83,6 +114,17 @@ public:
     // does not fit (logged when asked).
     static bool SetFieldOrProperty(platform::Object& target, const std::string& name, const Json& value,
                                    bool logErrorIfNotFound = false);
+
+    // Arrays among members' types and values (a member's value comes as data).
+    static bool IsArrayOrList(const std::string& typeName) { return typeName == "array"; }
+    static bool IsArrayOrList(const Json& value) { return value.is_array(); }
+    static int GetArrayOrListSize(const Json& value);
+    // Null for anything but an array, and for an index outside it.
+    static Json GetArrayOrListElement(const Json& value, int index);
+    // Nothing for anything but an array; an index outside it is an error.
+    static void SetArrayOrListElement(Json& value, int index, const Json& element);
+    // The element type of an array member; empty for any other member.
+    static std::string GetArrayOrListElementType(const platform::FieldInfo& field) { return field.elementTypeName; }
 
     // ---- JSON documents
 
@@ -140,4 +182,47 @@ public:
     // Copies every member of `root` into `data`.
     static void AddChildren(Json* data, const Json* root);
     static void Enumerate(const Json* data, const std::function<void(const std::string&, const Json&)>& action);
+
+    // ---- writing JSON token by token
+
+    // The one shared writer, opened with an object when asked; null (with an error) while
+    // one is open already.
+    static JsonWriter* BeginJson(bool isBeginObject = true, bool isWantValidate = true);
+    // Closes the object BeginJson opened and returns the text; "" when none was begun.
+    static std::string EndJson();
+
+    // Named members of the current object. Anything else is written as its text.
+    static bool WriteValue(JsonWriter& writer, const std::string& name, bool value);
+    static bool WriteValue(JsonWriter& writer, const std::string& name, double value);
+    static bool WriteValue(JsonWriter& writer, const std::string& name, std::int32_t value);
+    static bool WriteValue(JsonWriter& writer, const std::string& name, std::int64_t value);
+    static bool WriteValue(JsonWriter& writer, const std::string& name, std::uint64_t value);
+    static bool WriteValue(JsonWriter& writer, const std::string& name, const std::string& value);
+    static bool WriteValue(JsonWriter& writer, const std::string& name, const char* value) {
+        return WriteValue(writer, name, std::string(value ? value : ""));
+    }
+    static bool WriteValue(JsonWriter& writer, const std::string& name, const platform::Object& value);
+    template <class T>
+        requires requires(const T& v) { ToString(v); }
+    static bool WriteValue(JsonWriter& writer, const std::string& name, const T& value) {
+        return WriteValue(writer, name, std::string(ToString(value)));
+    }
+    static bool WriteArray(JsonWriter& writer, const std::string& name, const std::vector<std::int32_t>& values);
+    static bool WriteArray(JsonWriter& writer, const std::string& name, const std::vector<std::string>& values);
+    static bool WriteArray(JsonWriter& writer, const std::string& name, const std::vector<bool>& values);
+    template <class T>
+    static bool WriteList(JsonWriter& writer, const std::string& name, const std::vector<T>& values) {
+        return WriteArray(writer, name, values);
+    }
+
+    // Answers whether to go on after the problem it is told of.
+    using JsonErrorHandler = std::function<bool(const std::string& message)>;
+    // Writes the tree at the writer's current place. Problems ("Null JsonData", "Invalid
+    // JsonData", "Null or invalid object key", "Null or invalid object value", "Null array
+    // element") go to the handler, which says whether to skip the item and go on; without
+    // one they are logged and writing stops. False when writing stopped.
+    static bool WriteJsonData(JsonWriter& writer, const Json* node, const JsonErrorHandler& errorHandler = {});
+    // The tree as compact text; "" for no node and when it cannot be written ("Cannot write
+    // json", "Failed to write json" to the handler, else the log).
+    static std::string SafeToJson(const Json* node, const JsonErrorHandler& errorHandler = {});
 };

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/util/extensions.h"
 #include "platform/core/log.h"
@@ -351,4 +353,137 @@ void Extensions::AddChildren(Json* data, const Json* root) {
 void Extensions::Enumerate(const Json* data, const std::function<void(const std::string&, const Json&)>& action) {
     if (!data || !action || !data->is_object()) return;
     for (auto it = data->begin(); it != data->end(); ++it) action(it.key(), *it);
+}
+
+// ---- writing ------------------------------------------------------------------------
+
+namespace {
+
+struct SharedWriter {
+    JsonWriter writer;
+    bool isOpen = false;
+    bool beganObject = false;
+};
+
+SharedWriter& Shared() {
+    static SharedWriter shared;
+    return shared;
+}
+
+bool Named(JsonWriter& writer, const std::string& name, Json value) {
+    return writer.WritePropertyName(name) && writer.Write(std::move(value));
+}
+
+// Whether to go on after a problem: the handler decides; without one it is logged and
+// writing stops.
+bool GoOn(const Extensions::JsonErrorHandler& handler, const std::string& message) {
+    if (handler) return handler(message);
+    platform::Log::Error(message);
+    return false;
+}
+
+}  // namespace
+
+JsonWriter* Extensions::BeginJson(bool isBeginObject, bool isWantValidate) {
+    SharedWriter& shared = Shared();
+    if (shared.isOpen) {
+        platform::Log::Error("BeginJson: need to EndJson() first!");
+        return nullptr;
+    }
+    shared.writer = JsonWriter(isWantValidate);
+    shared.isOpen = true;
+    shared.beganObject = isBeginObject;
+    if (isBeginObject) shared.writer.WriteObjectStart();
+    return &shared.writer;
+}
+
+std::string Extensions::EndJson() {
+    SharedWriter& shared = Shared();
+    if (!shared.isOpen) {
+        platform::Log::Error("EndJson: need to BeginJson() first!");
+        return "";
+    }
+    if (shared.beganObject) shared.writer.WriteObjectEnd();
+    shared.isOpen = false;
+    std::string text = shared.writer.ToString();
+    shared.writer.Reset();
+    return text;
+}
+
+bool Extensions::WriteValue(JsonWriter& writer, const std::string& name, bool value) {
+    return Named(writer, name, value);
+}
+bool Extensions::WriteValue(JsonWriter& writer, const std::string& name, double value) {
+    return Named(writer, name, value);
+}
+bool Extensions::WriteValue(JsonWriter& writer, const std::string& name, std::int32_t value) {
+    return Named(writer, name, value);
+}
+bool Extensions::WriteValue(JsonWriter& writer, const std::string& name, std::int64_t value) {
+    return Named(writer, name, value);
+}
+bool Extensions::WriteValue(JsonWriter& writer, const std::string& name, std::uint64_t value) {
+    return Named(writer, name, value);
+}
+bool Extensions::WriteValue(JsonWriter& writer, const std::string& name, const std::string& value) {
+    return Named(writer, name, value);
+}
+bool Extensions::WriteValue(JsonWriter& writer, const std::string& name, const platform::Object& value) {
+    return Named(writer, name, value.ToString());
+}
+
+bool Extensions::WriteArray(JsonWriter& writer, const std::string& name, const std::vector<std::int32_t>& values) {
+    return Named(writer, name, Json(values));
+}
+bool Extensions::WriteArray(JsonWriter& writer, const std::string& name, const std::vector<std::string>& values) {
+    return Named(writer, name, Json(values));
+}
+bool Extensions::WriteArray(JsonWriter& writer, const std::string& name, const std::vector<bool>& values) {
+    Json out = Json::array();
+    for (bool v : values) out.push_back(v);
+    return Named(writer, name, std::move(out));
+}
+
+bool Extensions::WriteJsonData(JsonWriter& writer, const Json* node, const JsonErrorHandler& errorHandler) {
+    if (!node) return GoOn(errorHandler, "Null JsonData");
+    if (node->is_object()) {
+        if (!writer.WriteObjectStart()) return false;
+        for (auto it = node->begin(); it != node->end(); ++it) {
+            if (it.key().empty()) {
+                if (!GoOn(errorHandler, "Null or invalid object key")) return false;
+                continue;
+            }
+            if (it->is_null() || it->is_discarded()) {
+                if (!GoOn(errorHandler, "Null or invalid object value")) return false;
+                continue;
+            }
+            if (!writer.WritePropertyName(it.key()) || !WriteJsonData(writer, &*it, errorHandler)) return false;
+        }
+        return writer.WriteObjectEnd();
+    }
+    if (node->is_array()) {
+        if (!writer.WriteArrayStart()) return false;
+        for (const Json& element : *node) {
+            if (element.is_null() || element.is_discarded()) {
+                if (!GoOn(errorHandler, "Null array element")) return false;
+                continue;
+            }
+            if (!WriteJsonData(writer, &element, errorHandler)) return false;
+        }
+        return writer.WriteArrayEnd();
+    }
+    if (KindOf(node) == EJsonNodeKind::None) return GoOn(errorHandler, "Invalid JsonData");
+    return writer.Write(*node);
+}
+
+std::string Extensions::SafeToJson(const Json* node, const JsonErrorHandler& errorHandler) {
+    if (!node) return "";
+    try {
+        JsonWriter writer;
+        if (WriteJsonData(writer, node, errorHandler) && !writer.IsOpen()) return writer.ToString();
+        GoOn(errorHandler, "Cannot write json");
+    } catch (const std::exception& e) {
+        GoOn(errorHandler, std::string("Failed to write json: ") + e.what());
+    }
+    return "";
 }

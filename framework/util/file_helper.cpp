@@ -1,6 +1,7 @@
 #include "framework/util/file_helper.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/core/log.h"
@@ -40,16 +41,25 @@ bool FileHelper::ForEachLine(const std::string& filePath,
 
 void FileHelper::ForEachFileInDirectory(const std::string& dir, const std::function<void(const std::string&)>& action,
                                         const std::function<bool(const std::string&)>& match) {
-    if (!action) return;
-    for (const std::string& f : Files::EnumerateFiles(dir))
-        if (!match || match(f)) action(f);
+    ForEachFile(Files::EnumerateFiles(dir), action, match);
 }
 
 void FileHelper::ForEachSubDirectory(const std::string& dir, const std::function<void(const std::string&)>& action,
                                      const std::function<bool(const std::string&)>& match) {
+    ForEachFile(Files::EnumerateDirectories(dir), action, match);
+}
+
+void FileHelper::ForEachFile(const std::vector<std::string>& files, const std::function<void(const std::string&)>& action,
+                             const std::function<bool(const std::string&)>& match) {
     if (!action) return;
-    for (const std::string& d : Files::EnumerateDirectories(dir))
-        if (!match || match(d)) action(d);
+    for (const std::string& f : files)
+        if (!match || match(f)) action(f);
+}
+
+void FileHelper::ForEachDirectory(const std::vector<std::string>& dirs,
+                                  const std::function<void(const std::string&)>& action,
+                                  const std::function<bool(const std::string&)>& match) {
+    ForEachFile(dirs, action, match);
 }
 
 std::string FileHelper::CombinePaths(const std::vector<std::string>& parts) {
@@ -87,4 +97,43 @@ bool FileHelper::SafeMoveDirectory(const std::string& from, const std::string& t
     const std::string parent = Files::ParentDirectory(to);
     if (!parent.empty()) Files::CreateDirectory(parent);
     return Files::Move(from, to);
+}
+
+bool FileHelper::SafeMoveDirectoryContents(const std::string& from, const std::string& to) {
+    if (!Files::DirectoryExists(from)) return true;
+    if (!Files::CreateDirectory(to)) return false;
+    bool ok = true;
+    for (const std::string& f : Files::EnumerateFiles(from))
+        ok = SafeMoveFile(f, Files::Combine(to, Files::FileName(f))) && ok;
+    for (const std::string& d : Files::EnumerateDirectories(from))
+        ok = SafeMoveDirectory(d, Files::Combine(to, Files::FileName(d))) && ok;
+    return ok;
+}
+
+bool FileHelper::DirectoryCopy(const std::string& from, const std::string& to, bool copySubDirs,
+                               const CopyFilter& filter) {
+    if (!Files::DirectoryExists(from)) {
+        platform::Log::Error("DirectoryCopy: source directory does not exist or could not be found: " + from);
+        return false;
+    }
+    if (!Files::CreateDirectory(to)) return false;
+    bool ok = true;
+    for (const std::string& f : Files::EnumerateFiles(from)) {
+        std::string name = Files::FileName(f);
+        if (filter && !filter(name)) continue;
+        // The filter's name comes from the caller's rules, not from us: a copy may not
+        // land outside the folder it is copied into.
+        // A file name, not a path: the copy stays beside its siblings.
+        if (name.find_first_of("/\\") != std::string::npos) {
+            platform::Log::Error("DirectoryCopy: refused the name '" + name + "' for a copy in '" + to + "'");
+            ok = false;
+            continue;
+        }
+        const std::optional<std::string> target = Files::SafeJoin(to, name);
+        ok = target && Files::CopyFile(f, *target) && ok;
+    }
+    if (!copySubDirs) return ok;
+    for (const std::string& d : Files::EnumerateDirectories(from))
+        ok = DirectoryCopy(d, Files::Combine(to, Files::FileName(d)), true, filter) && ok;
+    return ok;
 }

@@ -25,6 +25,12 @@ public:
                                        const std::function<bool(const std::string&)>& match = {});
     static void ForEachSubDirectory(const std::string& dir, const std::function<void(const std::string&)>& action,
                                     const std::function<bool(const std::string&)>& match = {});
+    // The same over lists of paths already gathered.
+    static void ForEachFile(const std::vector<std::string>& files, const std::function<void(const std::string&)>& action,
+                            const std::function<bool(const std::string&)>& match = {});
+    static void ForEachDirectory(const std::vector<std::string>& dirs,
+                                 const std::function<void(const std::string&)>& action,
+                                 const std::function<bool(const std::string&)>& match = {});
     static std::string CombinePaths(const std::vector<std::string>& parts);
 
     static bool SafeDeleteFile(const std::string& file);
@@ -33,4 +39,15 @@ public:
     static bool SafeMoveFile(const std::string& from, const std::string& to);
     // Replaces `to` (and everything in it) with `from`.
     static bool SafeMoveDirectory(const std::string& from, const std::string& to);
+    // Moves every file and sub-folder of `from` into `to` (made when missing), each
+    // replacing its namesake. Nothing happens when `from` is missing. False when anything
+    // could not be moved (what could be is moved all the same).
+    static bool SafeMoveDirectoryContents(const std::string& from, const std::string& to);
+    // Decides whether a file is copied, and may rename its copy (the name only: a name that
+    // would put the copy outside its folder is refused).
+    using CopyFilter = std::function<bool(std::string& fileName)>;
+    // Copies the files of `from` into `to` (made when missing), overwriting, and, when
+    // asked, its sub-folders the same way. False when `from` is missing or anything failed.
+    static bool DirectoryCopy(const std::string& from, const std::string& to, bool copySubDirs = true,
+                              const CopyFilter& filter = {});
 };

@@ -181,14 +181,18 @@ bool AudioDevice::OpenDevice(DeviceMode mode, const DeviceSettings& settings) {
 
     _slots.reserve(static_cast<std::size_t>(voices));
     _free.reserve(static_cast<std::size_t>(voices));
-    alGetError();
     for (int i = 0; i < voices; ++i) {
+        // Only the generation's own error counts: a setting refused on the source before
+        // (see AL_MAX_GAIN) must not read as the end of the sources.
+        alGetError();
         ALuint source = 0;
         alGenSources(1, &source);
         if (alGetError() != AL_NO_ERROR) break;  // fewer sources than asked: use what there is
         alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);  // positions are given relative to the listener
         alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);       // distance roll-off is computed by the voice
-        alSourcef(source, AL_MAX_GAIN, 16.0f);            // groups may boost up to +20 dB
+        // Groups may boost up to +20 dB. Web Audio's OpenAL refuses a maximum above 1 but
+        // never clamps the gain, so there the refusal costs nothing.
+        alSourcef(source, AL_MAX_GAIN, 16.0f);
         _slots.push_back(Slot{source, nullptr});
     }
     if (_slots.empty()) {

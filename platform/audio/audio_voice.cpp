@@ -213,6 +213,7 @@ float AudioVoice::EffectiveGain() const {
 }
 
 void AudioVoice::ApplyAll() {
+    _dynamicApplied = false;  // the source may come from another voice: give it everything
     const unsigned int source = Source();
     alSourcei(source, AL_LOOPING, _loop ? AL_TRUE : AL_FALSE);
     alSourcef(source, AL_PITCH, _pitch);
@@ -221,8 +222,32 @@ void AudioVoice::ApplyAll() {
 
 void AudioVoice::ApplyDynamic() {
     const unsigned int source = Source();
-    alSourcef(source, AL_GAIN, std::min(EffectiveGain(), 16.0f));
-    if (_clip && _clip->channels() == 2) {
+    const float gain = std::min(EffectiveGain(), 16.0f);
+    if (!_dynamicApplied || gain != _appliedGain) {
+        alSourcef(source, AL_GAIN, gain);
+        _appliedGain = gain;
+    }
+    // The direction: for stereo clips the balance (the position stays at the listener), for
+    // mono ones where the sound comes from.
+    float direction[3] = {0.0f, 0.0f, 0.0f};
+    const bool stereo = _clip && _clip->channels() == 2;
+    if (stereo) {
+        direction[0] = _pan;
+    } else {
+        Vector3 d(_pan, 0.0f, std::sqrt(std::max(0.0f, 1.0f - _pan * _pan)));
+        if (_spatialBlend > 0.0f) {
+            const Vector3 local = ListenerSpace(_position).normalized();  // zero at the listener itself
+            d = d * (1.0f - _spatialBlend) + local * _spatialBlend;
+        }
+        // OpenAL's frame looks down -z; ours looks down +z.
+        direction[0] = d.x;
+        direction[1] = d.y;
+        direction[2] = -d.z;
+    }
+    if (_dynamicApplied && std::equal(direction, direction + 3, _appliedDirection)) return;
+    std::copy(direction, direction + 3, _appliedDirection);
+    _dynamicApplied = true;
+    if (stereo) {
 #ifdef AL_STEREO_ANGLES
         // Balance: at 0 the channels sit hard left and right; panning swings the far one across.
         const ALfloat angles[2] = {kHalfPi - 2.0f * kHalfPi * std::max(_pan, 0.0f),
@@ -232,17 +257,12 @@ void AudioVoice::ApplyDynamic() {
         alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
         return;
     }
-    // OpenAL's frame looks down -z; ours looks down +z.
-    Vector3 direction(_pan, 0.0f, std::sqrt(std::max(0.0f, 1.0f - _pan * _pan)));
-    if (_spatialBlend > 0.0f) {
-        const Vector3 local = ListenerSpace(_position).normalized();  // zero at the listener itself
-        direction = direction * (1.0f - _spatialBlend) + local * _spatialBlend;
-    }
-    alSource3f(source, AL_POSITION, direction.x, direction.y, -direction.z);
+    alSource3f(source, AL_POSITION, direction[0], direction[1], direction[2]);
 }
 
 void AudioVoice::LoseSlot() {
     _slot = -1;
+    _dynamicApplied = false;
     _startTime = 0.0f;
 }
 

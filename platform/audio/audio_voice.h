@@ -106,6 +106,11 @@ private:
     float _maxDistance = 500.0f;
     RolloffMode _rolloff = RolloffMode::Logarithmic;
     Vector3 _position = Vector3::zero();
+    // What the borrowed source was last given: a frame that changes neither costs no call
+    // (in the browser each one is a trip into Web Audio).
+    bool _dynamicApplied = false;
+    float _appliedGain = 0.0f;
+    float _appliedDirection[3] = {0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace platform::audio

@@ -196,6 +196,7 @@ struct FieldTraits<E> {
 template <class T>
 struct FieldTraits<std::vector<T>> {
     static const char* Name() { return "array"; }
+    static const char* ElementName() { return FieldTraits<T>::Name(); }
     static void Read(std::vector<T>& v, const Json& j, LoadContext& ctx) {
         if (!j.is_array()) detail::ThrowExpected("an array", j);
         v.clear();
@@ -284,6 +285,7 @@ public:
         FieldInfo f;
         f.name = std::move(fieldName);
         f.typeName = FieldTraits<F>::Name();
+        if constexpr (requires { FieldTraits<F>::ElementName(); }) f.elementTypeName = FieldTraits<F>::ElementName();
         f.address = [member](void* owner) -> void* { return &(static_cast<T*>(owner)->*member); };
         f.read = [](void* field, const Json& value, LoadContext& ctx) {
             FieldTraits<F>::Read(*static_cast<F*>(field), value, ctx);

@@ -31,6 +31,7 @@ using Json = nlohmann::json;
 struct FieldInfo {
     std::string name;
     std::string typeName;
+    std::string elementTypeName;  // of an array's elements; empty for anything else
     std::function<void*(void* owner)> address;
     void (*read)(void* field, const Json& value, LoadContext& ctx) = nullptr;
     Json (*write)(const void* field) = nullptr;
@@ -63,7 +64,18 @@ enum ComponentCallback : std::uint32_t {
     kCallbackLateUpdate = 1u << 2,
     kCallbackStart = 1u << 3,
     kCallbackGui = 1u << 4,
+    // Steps that (de)activation skips for classes that leave them empty: a pooled clone's
+    // transforms and renderers then cost no virtual call and no exception frame.
+    kCallbackCreate = 1u << 5,
+    kCallbackEnable = 1u << 6,
+    kCallbackDisable = 1u << 7,
+    // The bits above were read from the class; a description made any other way has every
+    // step called.
+    kCallbacksKnown = 1u << 31,
 };
+// The steps that put a component on the frame loop's lists.
+inline constexpr std::uint32_t kFrameCallbacks =
+    kCallbackUpdate | kCallbackFixedUpdate | kCallbackLateUpdate | kCallbackStart | kCallbackGui;
 
 struct TypeInfo {
     std::string name;        // the registered name, used by data files ("Player")

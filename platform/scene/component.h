@@ -114,7 +114,10 @@ constexpr std::uint32_t CallbacksOf() {
     if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>) flags |= kCallbackLateUpdate;
     if constexpr (!std::is_same_v<decltype(&T::OnStart), void (Component::*)()>) flags |= kCallbackStart;
     if constexpr (!std::is_same_v<decltype(&T::OnGui), void (Component::*)()>) flags |= kCallbackGui;
-    return flags;
+    if constexpr (!std::is_same_v<decltype(&T::OnCreate), void (Component::*)()>) flags |= kCallbackCreate;
+    if constexpr (!std::is_same_v<decltype(&T::OnEnable), void (Component::*)()>) flags |= kCallbackEnable;
+    if constexpr (!std::is_same_v<decltype(&T::OnDisable), void (Component::*)()>) flags |= kCallbackDisable;
+    return flags | kCallbacksKnown;
 }
 }  // namespace detail
 

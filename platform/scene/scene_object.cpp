@@ -134,14 +134,28 @@ void SceneSystem::CollectComponents(SceneObject& root, std::vector<Component*>& 
 
 void SceneSystem::UpdateActiveInHierarchy(SceneObject& object, bool parentActive, std::vector<SceneObject*>* activated,
                                           std::vector<SceneObject*>* deactivated) {
-    const bool now = parentActive && object._activeSelf && !object._isTemplate;
-    if (now != object._activeInHierarchy) {
-        object._activeInHierarchy = now;
-        if (now && activated) activated->push_back(&object);
-        if (!now && deactivated) deactivated->push_back(&object);
+    // A walk with a stack of its own rather than a call per object: (de)activating a
+    // pooled clone visits every object of it twice a round trip. Children go on the stack
+    // last first, so objects are visited (and listed) parent first, siblings in order.
+    struct Visit {
+        SceneObject* object;
+        bool parentActive;
+    };
+    Scratch<Visit> stack;
+    stack->push_back({&object, parentActive});
+    while (!stack->empty()) {
+        const Visit v = stack->back();
+        stack->pop_back();
+        SceneObject& o = *v.object;
+        const bool now = v.parentActive && o._activeSelf && !o._isTemplate;
+        if (now != o._activeInHierarchy) {
+            o._activeInHierarchy = now;
+            if (now && activated) activated->push_back(&o);
+            if (!now && deactivated) deactivated->push_back(&o);
+        }
+        const std::vector<Transform*>& children = o._transform->children();
+        for (std::size_t i = children.size(); i-- > 0;) stack->push_back({&children[i]->sceneObject(), now});
     }
-    for (Transform* child : object._transform->children())
-        UpdateActiveInHierarchy(child->sceneObject(), now, activated, deactivated);
 }
 
 void SceneSystem::RunCreation(std::vector<Component*>& components) {
@@ -164,11 +178,20 @@ void SceneSystem::RunCreation(std::vector<Component*>& components) {
     }
 }
 
+namespace {
+// Whether the component's class has this step (or might: a description not read from the
+// class has every step called).
+bool HasStep(const Component* c, std::uint32_t step) {
+    const std::uint32_t cb = c->type().callbacks;
+    return (cb & kCallbacksKnown) == 0 || (cb & step) != 0;
+}
+}  // namespace
+
 void SceneSystem::CreateAndEnable(Component* c) {
     if (!c->_created) {
         c->_created = true;
         c->_createdFrame = Time::frameCount();
-        SafeCall(c, &Component::OnCreate, "OnCreate");
+        if (HasStep(c, kCallbackCreate)) SafeCall(c, &Component::OnCreate, "OnCreate");
     }
     if (!c->_enabled || c->_live || c->_destroying || !IsAlive(c) || !c->sceneObject().activeInHierarchy()) return;
     EnableComponent(c);
@@ -176,9 +199,11 @@ void SceneSystem::CreateAndEnable(Component* c) {
 
 void SceneSystem::EnableComponent(Component* c) {
     c->_live = true;
-    SafeCall(c, &Component::OnEnable, "OnEnable");
-    if (!c->_live) return;  // disabled itself
-    const std::uint32_t cb = c->type().callbacks;
+    if (HasStep(c, kCallbackEnable)) {
+        SafeCall(c, &Component::OnEnable, "OnEnable");
+        if (!c->_live) return;  // disabled itself
+    }
+    const std::uint32_t cb = c->type().callbacks & kFrameCallbacks;
     auto& lists = Lists();
     if (!c->_started) {
         if (cb) lists.Add(ComponentList::Start, c);
@@ -194,9 +219,13 @@ void SceneSystem::EnableComponent(Component* c) {
 void SceneSystem::DisableComponent(Component* c) {
     if (!c->_live) return;
     c->_live = false;
-    auto& lists = Lists();
-    for (int l = 0; l < static_cast<int>(ComponentList::Count); ++l) lists.Remove(static_cast<ComponentList>(l), c);
-    SafeCall(c, &Component::OnDisable, "OnDisable");
+    // Only classes with frame steps are ever on the frame loop's lists.
+    if (c->type().callbacks & kFrameCallbacks) {
+        auto& lists = Lists();
+        for (int l = 0; l < static_cast<int>(ComponentList::Count); ++l)
+            if (c->_slots[l] != -1) lists.Remove(static_cast<ComponentList>(l), c);
+    }
+    if (HasStep(c, kCallbackDisable)) SafeCall(c, &Component::OnDisable, "OnDisable");
 }
 
 void SceneSystem::RefreshActivation(SceneObject* const* roots, std::size_t count) {
@@ -206,17 +235,34 @@ void SceneSystem::RefreshActivation(SceneObject* const* roots, std::size_t count
         UpdateActiveInHierarchy(*roots[i], parent ? parent->sceneObject().activeInHierarchy() : true, &*activated,
                                 &*deactivated);
     }
+    // Routines start only on active objects, so none can begin on these while they go
+    // down: with none running now, there is nothing of theirs to stop.
+    const bool anyRoutines = !deactivated->empty() && RoutineScheduler::RunningCount() > 0;
     for (SceneObject* o : *deactivated) {
         for (Component* c : o->_components) {
-            RoutineScheduler::StopAllOwnedBy(c);
+            if (anyRoutines) RoutineScheduler::StopAllOwnedBy(c);
             DisableComponent(c);
         }
     }
     if (activated->empty()) return;
     Scratch<Component*> components;
-    for (SceneObject* o : *activated)
-        for (Component* c : o->_components) components->push_back(c);
-    RunCreation(*components);
+    for (SceneObject* o : *activated) {
+        for (Component* c : o->_components) {
+            // A created component whose class has no enable step and no frame steps (a
+            // transform, most often) has nothing to run and nothing to wait for: it is live
+            // at once, and the ordered walk below is left to those with steps to run.
+            const std::uint32_t cb = c->type().callbacks;
+            if (c->_created && (cb & kCallbacksKnown) && !(cb & (kCallbackEnable | kFrameCallbacks))) {
+                if (c->_enabled && !c->_destroying) {
+                    c->_live = true;
+                    c->_started = true;
+                }
+                continue;
+            }
+            components->push_back(c);
+        }
+    }
+    if (!components->empty()) RunCreation(*components);
 }
 
 void SceneSystem::RunStarts() {

@@ -38,6 +38,16 @@ void Transform::UpdateWorld() const {
         _worldRotation = _localRotation;
     }
     _worldDirty = false;
+    _worldInverseDirty = true;
+}
+
+const Matrix4x4& Transform::worldToLocalMatrix() const {
+    UpdateWorld();
+    if (_worldInverseDirty) {
+        _worldInverse = _world.inverse();
+        _worldInverseDirty = false;
+    }
+    return _worldInverse;
 }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {
@@ -100,13 +110,9 @@ Vector3 Transform::lossyScale() const {
     return s;
 }
 
-Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-    return localToWorldMatrix().inverse().MultiplyPoint3x4(p);
-}
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
 
-Vector3 Transform::InverseTransformVector(const Vector3& v) const {
-    return localToWorldMatrix().inverse().MultiplyVector(v);
-}
+Vector3 Transform::InverseTransformVector(const Vector3& v) const { return worldToLocalMatrix().MultiplyVector(v); }
 
 void Transform::Translate(const Vector3& delta, Space relativeTo) {
     position(position() + (relativeTo == Space::Self ? TransformDirection(delta) : delta));

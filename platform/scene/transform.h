@@ -49,7 +49,7 @@ public:
     void forward(const Vector3& direction) { rotation(Quaternion::LookRotation(direction)); }
 
     const Matrix4x4& localToWorldMatrix() const;
-    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+    const Matrix4x4& worldToLocalMatrix() const;
 
     Vector3 TransformPoint(const Vector3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
     Vector3 InverseTransformPoint(const Vector3& p) const;
@@ -109,6 +109,10 @@ private:
     mutable Matrix4x4 _world = Matrix4x4::identity();
     mutable Quaternion _worldRotation{};
     mutable bool _worldDirty = true;
+    // The inverse of _world, made when first asked for after a move (placing a child by
+    // world pose asks its parent for it every time).
+    mutable Matrix4x4 _worldInverse = Matrix4x4::identity();
+    mutable bool _worldInverseDirty = true;
     bool _hasChanged = true;
 };
 

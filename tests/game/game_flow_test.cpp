@@ -11,6 +11,8 @@
 #include "game/game_test_support.h"
 #include "game/global_defines.h"
 #include "game/points_block.h"
+#include "game/pooled_effect.h"
+#include "platform/render/particle_system.h"
 #include "platform/core/log.h"
 
 namespace {
@@ -114,8 +116,14 @@ TEST_P(GameFlowRun, ARunRampsLaunchesLandsWinsAndSavesTheNextLevel) {
     EXPECT_GT(ThePlayer()->transform().position().z, options().trackLength + kRampLength);
     platform::SceneObject* confetti = Find("Confetti(Clone)");
     ASSERT_NE(confetti, nullptr) << "no confetti on the win";
+    EXPECT_TRUE(confetti->activeInHierarchy()) << "the pooled confetti was not handed out";
     // Where the player was at the win; it may have slid on a little since.
     EXPECT_NEAR((confetti->transform().position() - ThePlayer()->transform().position()).magnitude(), 0.0f, 0.5f);
+    // Its burst went out there, not where the pool keeps it.
+    auto* burst = confetti->GetComponentInChildren<platform::ParticleSystem>();
+    ASSERT_NE(burst, nullptr);
+    EXPECT_GT(burst->particleCount(), 0);
+    EXPECT_NEAR((burst->bounds().center - confetti->transform().position()).magnitude(), 0.0f, 1.0f);
 
     // The next level index is in the store at once and on disk after a save.
     EXPECT_EQ(platform::PreferenceStore::Instance().GetInt(GameController::LEVEL_SAVE_KEY, -1), 1);
@@ -123,6 +131,8 @@ TEST_P(GameFlowRun, ARunRampsLaunchesLandsWinsAndSavesTheNextLevel) {
     EXPECT_EQ(platform::PreferenceStore(_prefsPath).GetInt(GameController::LEVEL_SAVE_KEY, -1), 1);
 
     Frames(121);  // the win screen follows after 2 s
+    EXPECT_FALSE(confetti->activeInHierarchy()) << "the played-out confetti went back to its pool";
+    EXPECT_EQ(confetti->GetComponent<PooledEffect>()->_pPool()->_pFreeCount(), 1);
     if (withServices) {
         EXPECT_EQ(SoundsWithoutImpacts(), (std::vector<std::string>{"POWER_UP", "LAUNCH", "CROWD_CHEER"}));
         EXPECT_GE(sound.Count("IMPACT"), 1) << "the landing makes no impact sound";

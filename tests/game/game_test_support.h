@@ -158,6 +158,8 @@ struct SceneOptions {
     bool withTrackReference = true;
     // Scores of the end zone's blocks (nearest first).
     std::vector<int> endZonePoints{10, 20};
+    // The win's confetti from a pool in the scene (as the game's content has it), else copied.
+    bool confettiPool = true;
 };
 
 class GameTest : public testsupport::EngineTest {
@@ -217,7 +219,18 @@ protected:
                       Json{{"type", "BoxCollider"}, {"_center", {0, h * 0.5f, 0}}, {"_size", {w, h, w * 1.5f}}}})}};
             WriteAsset("templates/vehicles/Box_" + std::to_string(i) + ".json", Json{{"root", vehicle}}.dump());
         }
-        WriteAsset("templates/Confetti.json", Json{{"root", {{"name", "Confetti"}}}}.dump());
+        // A short burst, so that a test sees it played out and back in its pool.
+        Json burst = {{"type", "ParticleSystem"},
+                      {"_main",
+                       {{"_duration", 0.2}, {"_looping", false}, {"_startLifetime", 0.3}, {"_startSpeed", 1},
+                        {"_simulationSpace", "World"}, {"_maxParticles", 20}}},
+                      {"_emission", {{"_rateOverTime", 0}, {"_bursts", Json::array({Json{{"_time", 0}, {"_count", 10}}})}}}};
+        WriteAsset("templates/Confetti.json",
+                   Json{{"root",
+                         {{"name", "Confetti"},
+                          {"components", Json::array({Json{{"type", "PooledEffect"}}})},
+                          {"children", Json::array({Json{{"name", "Burst"}, {"components", Json::array({burst})}}})}}}}
+                       .dump());
         WriteAsset(
             "templates/Block.json",
             Json{{"root", {{"name", "Block"}, {"components", Json::array({Json{{"type", "PointsBlock"}}})}}}}.dump());
@@ -241,10 +254,23 @@ protected:
         if (o.useTestLevel) testLevel = {{"ref", o.testLevel >= 0 ? LevelId(o.testLevel) : std::string("Stray")}};
         Json controller = {{"type", "GameController"},
                            {"_levels", levelRefs},
-                           {"_endZoneConfettiPrefab", {{"asset", "templates/Confetti.json"}}},
                            {"_useTestLevel", o.useTestLevel},
                            {"_testLevel", testLevel}};
         if (o.withGameData) controller["_gameData"] = {{"asset", "data/GameData.json"}};
+        if (o.confettiPool) {
+            controller["_endZoneConfettiPool"] = {{"ref", "ConfettiPool"}};
+            objects.push_back(
+                {{"name", "ConfettiPool"},
+                 {"components",
+                  Json::array({Json{{"type", "PrefabPool"},
+                                    {"id", "ConfettiPool"},
+                                    {"_initType", "AWAKE"},
+                                    {"_prefabs", Json::array({Json{{"_prefab", {{"asset", "templates/Confetti.json"}}},
+                                                                   {"_count", 1}}})},
+                                    {"_onInstantiateFailed", "USE_OLDEST"}}})}});
+        } else {
+            controller["_endZoneConfettiPrefab"] = {{"asset", "templates/Confetti.json"}};
+        }
         objects.push_back({{"name", "GameController"}, {"components", Json::array({controller})}});
 
         objects.push_back(

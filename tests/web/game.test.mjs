@@ -53,10 +53,13 @@ async function phone() {
   });
   const page = await context.newPage();
   const errors = [];
+  // The runner's own warnings (stderr) come as console warnings "[Warning] ...".
+  const warnings = [];
   page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'warning' && /^\[Warning\]/.test(m.text())) warnings.push(m.text()); });
   page.on('console', (m) => { if (m.type() === 'error' && !/^Failed to load resource/.test(m.text())) errors.push(m.text()); });
   page.on('response', (r) => { if (r.status() >= 400) errors.push(`${r.status()} ${r.url()}`); });
-  return { context, page, errors };
+  return { context, page, errors, warnings };
 }
 
 function args(text) { return `${base}index.html?args=${encodeURIComponent(text)}`; }
@@ -131,7 +134,7 @@ test('a deterministic autoplay run prints the native result line', async (t) => 
 // A window (not headless) on the phone's screen: the canvas fills it at the device's pixel
 // ratio, a tap starts the run and a drag moves the vehicle.
 test('touch: a tap starts the run and a drag steers the vehicle', async (t) => {
-  const { context, page, errors } = await phone();
+  const { context, page, errors, warnings } = await phone();
   const navigated = Date.now();
   await page.goto(args('--fixed-dt 0.0166667 --seed 11 --runs 1 --time-server off'));
   await waitForLine(page, /state=FRONT_END/);
@@ -185,6 +188,40 @@ test('touch: a tap starts the run and a drag steers the vehicle', async (t) => {
   await page.waitForTimeout(1000);
   await page.screenshot({ path: join(repo, 'docs/web-phone.png') });
   assert.deepEqual(errors, []);
+  // Among them: every sound of the start and the pickups had a voice to play on.
+  assert.deepEqual(warnings, []);
+  await context.close();
+});
+
+// Nobody but the test plays: every tap the launch line counts is one of the test's own.
+test('touch: taps on the ramp raise the gauge', async () => {
+  const { context, page, errors, warnings } = await phone();
+  // Frames of 1/20 s reach the ramp in a third of the frames of 1/60 s; the ramp still
+  // lasts about twenty frames, however slowly the machine draws them.
+  await page.goto(args('--fixed-dt 0.05 --seed 11 --runs 1 --time-server off'));
+  await waitForLine(page, /state=FRONT_END/);
+  await page.waitForTimeout(1500);
+  await page.touchscreen.tap(180, 400);
+  await waitForLine(page, /state=FOLLOW_PLAYER/, 30000);
+  // The vehicle runs down the middle of the road to the ramp by itself.
+  const ramp = await waitForLine(page, /state=(RAMP|GAME_OVER)/, 240000);
+  assert.match(ramp, /state=RAMP taps=0 /);
+  // One tap per frame at most counts (a press is a frame's news): wait two frames after each.
+  const frames = (n) => page.evaluate((count) => new Promise((ok) => {
+    const next = (left) => (left === 0 ? ok() : requestAnimationFrame(() => next(left - 1)));
+    next(count);
+  }), n);
+  const TAPS = 4;
+  for (let i = 0; i < TAPS; ++i) {
+    await page.touchscreen.tap(180, 400);
+    await frames(2);
+  }
+  const tappedInTime = !(await lines(page)).some((l) => /state=LAUNCH/.test(l));
+  const launch = await waitForLine(page, /state=LAUNCH/, 30000);
+  assert.ok(tappedInTime, 'the ramp was over before the taps were');
+  assert.match(launch, new RegExp(`state=LAUNCH taps=${TAPS} `));
+  assert.deepEqual(errors, []);
+  assert.deepEqual(warnings, []);
   await context.close();
 });
 
@@ -201,7 +238,7 @@ test('saves: a won level survives a reload', async () => {
   await page.reload();
   const second = await waitForLine(page, /^runs=/, 180000);
   const all = await lines(page);
-  // The next session starts on level 2, and the wallet holds the first run's gems.
+  // The next session starts on level 2.
   assert.ok(all[0].startsWith('level=2 state=FRONT_END'), all.join('\n'));
   assert.match(second, /^runs=1 wins=\d+ .*level=[23] /);
   const stored = await page.evaluate(() => new Promise((ok) => {

@@ -24,7 +24,11 @@ export function serve(folder, port = 0, host = '127.0.0.1') {
       if (!(await stat(file)).isFile()) throw Object.assign(new Error('not a file'), { code: 'ENOENT' });
       const body = await readFile(file);
       res.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
-                           'Content-Length': body.length, 'Cache-Control': 'no-cache' });
+                           'Content-Length': body.length, 'Cache-Control': 'no-cache',
+                           // A cross-origin isolated page has the browser's fine clock (5 us
+                           // instead of 100 us), which the frame timings need.
+                           'Cross-Origin-Opener-Policy': 'same-origin',
+                           'Cross-Origin-Embedder-Policy': 'require-corp' });
       res.end(req.method === 'HEAD' ? undefined : body);
     } catch (e) {
       res.writeHead(e.code === 'ENOENT' || e.code === 'ENOTDIR' ? 404 : 500, { 'Content-Type': 'text/plain' });

@@ -960,9 +960,15 @@ def build():
                                                                      "_intensity": 1.05}]},
         {"name": "GameController", "id": "GameController",
          "components": [{"type": "GameController", "_gameData": {"asset": "data/GameData.json"},
-                         "_endZoneConfettiPrefab": {"asset": "templates/track/Confetti.json"},
+                         "_endZoneConfettiPool": {"ref": "ConfettiPool"},
                          "_levels": [{"ref": "L%d" % (i + 1)} for i in range(len(LEVELS))],
                          "_useTestLevel": False, "_testLevel": None}]},
+        # The win's confetti, made while the scene loads rather than in the winning frame. One
+        # burst plays at a time; a second win in the same scene takes it over.
+        {"name": "ConfettiPool",
+         "components": [{"type": "PrefabPool", "id": "ConfettiPool", "_initType": "AWAKE",
+                         "_prefabs": [{"_prefab": {"asset": "templates/track/Confetti.json"}, "_count": 1}],
+                         "_onInstantiateFailed": "USE_OLDEST"}]},
         player_object(),
         # The music groups are the sound facade's (templates/services/SoundFacade.json).
         {"name": "GameMusic", "components": [{"type": "GameMusic", "_frontEndMusic": "FRONT_END",

@@ -10,7 +10,7 @@
     assets/templates/track/Hazard.json          a spiked barrier
     assets/templates/track/PointsBlock.json     a scored end-zone block
     assets/templates/track/PickupFeedback.json  the floating "+1" / "-1" UI label
-    assets/templates/track/Confetti.json        the win's confetti burst
+    assets/templates/track/Confetti.json        the win's confetti burst (pooled: PooledEffect)
     assets/templates/track/Fracture.json        the scene's fracture service that breaks walls
     assets/materials/track/*.json
 
@@ -340,7 +340,8 @@ def confetti():
                 "_colorOverLifetime": {"_enabled": True, "_start": colour, "_end": [c[0], c[1], c[2], 0.0]},
             }] + ([] if i % 2 == 0 else [{"type": "DeactivateOnLowFidelity"}]),  # a lighter burst on weak phones
         })
-    return template({"name": "Confetti", "children": bursts})
+    # Handed out by the game scene's confetti pool, which it rejoins once the bursts are over.
+    return template({"name": "Confetti", "components": [{"type": "PooledEffect"}], "children": bursts})
 
 
 def fracture():

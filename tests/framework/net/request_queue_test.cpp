@@ -1,6 +1,12 @@
 // Request queues: the concurrency limit, pausing by several requesters, groups cancelled
 // and waited for, with requests that report when the test says; and the global download
 // queue running real downloads against a local server.
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 at -O3 reports overflows inside libstdc++'s inlined string copies in this file's
+// request set-ups (false positives about code that is not ours).
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -4,6 +4,9 @@
 // scene as a start-up job, the refused requests, and the boot parameters' URL check.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +20,10 @@
 #include "framework/util/file_helper.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
-#include "platform/time/time.h"
 #include "platform/scene/scene.h"
+#include "platform/services/content_bundle.h"
 #include "platform/services/files.h"
+#include "platform/time/time.h"
 #include "support/engine_fixture.h"
 
 using namespace platform;
@@ -285,7 +289,137 @@ TEST_F(SceneLoaderTest, RefusedRequestsSayWhyAndNothingIsRecorded) {
     EXPECT_TRUE(Record().empty());
 }
 
-TEST_F(SceneLoaderTest, ABundleRequestFailsAtOnceWithOrWithoutTheBundleFile) {
+// ---- scene bundles
+
+// A bundle holding the scene `scene` (its root named `rootName`) and a template it copies.
+std::string SceneBundle(const std::string& scene, const std::string& rootName) {
+    auto text = [](const std::string& path, const std::string& body) {
+        return ContentBundle::Entry{path, std::vector<std::uint8_t>(body.begin(), body.end())};
+    };
+    std::string error;
+    const auto bytes = ContentBundle::Pack(
+        {text("scenes/" + scene + ".json", R"({"objects": [{"name": ")" + rootName + R"(", "children": [
+             {"name": "Prop", "template": "templates/BundledProp.json"}]}]})"),
+         text("templates/BundledProp.json", R"({"root": {"name": "BundledProp"}})")},
+        error);
+    EXPECT_TRUE(bytes) << error;
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A loader that reads its scene from a bundle.
+SceneLoader* BundleLoader(const std::string& scene) {
+    auto* loader = SceneObject::Create("Bundle loader")->AddComponent<SceneLoader>();
+    loader->levelName = scene;
+    loader->assetbundle = true;
+    return loader;
+}
+
+TEST_F(SceneLoaderTest, ALoaderPlacedInASceneLoadsItsSceneFromABundlePackagedWithTheApp) {
+    WriteFile(SceneLoader::StreamingBundlePath("Level9"), SceneBundle("Level9", "Level9 root"));
+    EXPECT_EQ(SceneLoader::StreamingBundlePath("Level9"), (_dir / "Android" / "Level9.assetbundle").string());
+    EXPECT_FALSE(SceneManager::CanLoad("Level9"));
+    WriteAsset("scenes/Boot.json", R"({"objects": [{"name": "Init", "components": [{"type": "InitialisationFacade"}],
+        "children": [{"name": "Loader", "components": [
+            {"type": "SceneLoader", "id": "L", "levelName": "Level9", "assetbundle": true},
+            {"type": "InitialisationProxy", "id": "P", "_targetScript": {"ref": "L"}}]}]}]})");
+    ASSERT_NE(SceneManager::LoadSceneImmediate("Boot"), nullptr);
+    auto* proxy = FindObjectOfType<InitialisationProxy>();
+    ASSERT_NE(proxy, nullptr);
+    for (int i = 0; i < 60 && proxy->_pInitialisationState() != InitialisationState::FINISHED; ++i) Frames(1);
+    ASSERT_EQ(proxy->_pInitialisationState(), InitialisationState::FINISHED);
+
+    ASSERT_NE(Root("Level9"), nullptr);
+    EXPECT_NE(Find("Prop"), nullptr) << "the bundle's template was not copied";
+    EXPECT_EQ(Record(), std::vector<std::string>{"Level9"});
+    // The bundle is gone once the scene is in; what came from it stays.
+    EXPECT_FALSE(SceneManager::CanLoad("Level9"));
+    EXPECT_FALSE(std::filesystem::exists(_dir / "data" / ".bundles" / "Android_Level9_assetbundle"));
+    Frames(2);
+    EXPECT_NE(Find("Prop"), nullptr);
+    EXPECT_EQ(Find("Download [Android_Level9_assetbundle]"), nullptr) << "the download's driver object stayed";
+}
+
+TEST_F(SceneLoaderTest, ABundleIsFoundInThePersistentFolderAndThePackagedOneWinsWhenBothAreThere) {
+    WriteFile(SceneLoader::PersistentBundlePath("B1"), SceneBundle("B1", "downloaded root"));
+    Completion first;
+    ASSERT_TRUE(BundleLoader("B1")->AttemptLoadLevel(first.Action()));
+    RunUntilCalled(first, 60);
+    EXPECT_EQ(first.success, true);
+    EXPECT_NE(Find("downloaded root"), nullptr);
+
+    WriteFile(SceneLoader::StreamingBundlePath("B1"), SceneBundle("B1", "packaged root"));
+    Completion second;
+    SceneLoader* loader = BundleLoader("B1");
+    loader->forceLoadIfAlreadyLoaded = true;
+    ASSERT_TRUE(loader->AttemptLoadLevel(second.Action()));
+    RunUntilCalled(second, 60);
+    EXPECT_EQ(second.success, true);
+    EXPECT_NE(Find("packaged root"), nullptr);
+    EXPECT_EQ(Find("downloaded root"), nullptr);
+}
+
+struct BadBundle {
+    const char* name;
+    // What is written where the bundle should be ("" writes nothing).
+    std::function<std::string()> contents;
+    const char* message;
+};
+
+class SceneBundleFailure : public SceneLoaderTest, public ::testing::WithParamInterface<BadBundle> {};
+
+TEST_P(SceneBundleFailure, CompletesWithFalseAndSaysWhy) {
+    const BadBundle& bad = GetParam();
+    const std::string contents = bad.contents();
+    if (!contents.empty()) WriteFile(SceneLoader::StreamingBundlePath("A"), contents);
+    LogCapture log;
+    SceneLoader* loader = BundleLoader("A");
+    Completion done;
+    const bool started = loader->AttemptLoadLevel(done.Action());
+    EXPECT_EQ(started, !contents.empty());
+    RunUntilCalled(done, 60);
+    EXPECT_EQ(done.calls, 1);
+    EXPECT_EQ(done.success, false);
+    EXPECT_TRUE(log.Contains(LogType::Error, "[SceneLoader] "));
+    EXPECT_TRUE(log.Contains(LogType::Error, bad.message)) << [&] {
+        std::string all;
+        for (const auto& e : log.Entries()) all += e.message + "\n";
+        return all;
+    }();
+    EXPECT_TRUE(log.Contains(LogType::Error, "could not load level bundle [A]"));
+    // The scene of the same name among the app's own is not taken instead.
+    Frames(5);
+    EXPECT_EQ(Root("A"), nullptr);
+    EXPECT_TRUE(Record().empty());
+    // The loader takes the next request as usual.
+    loader->assetbundle = false;
+    Completion next;
+    ASSERT_TRUE(loader->AttemptLoadLevel(next.Action()));
+    RunUntilCalled(next);
+    EXPECT_EQ(next.success, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundles, SceneBundleFailure,
+    ::testing::Values(
+        BadBundle{"Missing", [] { return std::string(); }, "[SceneLoader] Unable to find scene bundle at path ["},
+        BadBundle{"CutShort",
+                  [] {
+                      const std::string bundle = SceneBundle("A", "A bundled");
+                      return bundle.substr(0, bundle.size() / 2);
+                  },
+                  "refused: the file is cut short: could not load level bundle [A]"},
+        BadBundle{"NotABundle", [] { return std::string("just some text"); },
+                  "refused: not a content bundle: could not load level bundle [A]"},
+        BadBundle{"WithoutTheScene", [] { return SceneBundle("Other", "Other root"); },
+                  "the bundle holds no scene [A]: could not load level bundle [A]"}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST_F(SceneLoaderTest, AStartUpJobWhoseBundleIsMissingFinishesAtOnce) {
     WriteAsset("scenes/Boot.json", R"({"objects": [{"name": "Init", "components": [{"type": "InitialisationFacade"}],
         "children": [{"name": "Loader", "components": [
             {"type": "SceneLoader", "id": "L", "levelName": "A", "assetbundle": true},
@@ -293,22 +427,10 @@ TEST_F(SceneLoaderTest, ABundleRequestFailsAtOnceWithOrWithoutTheBundleFile) {
     LogCapture log;
     ASSERT_NE(SceneManager::LoadSceneImmediate("Boot"), nullptr);
     Frames(2);
-    // The job does not hold start-up up.
     EXPECT_TRUE(InitialisationFacade::_pInstance()->_pHasFinished());
-    const std::string streaming = SceneLoader::StreamingBundlePath("A");
-    EXPECT_EQ(streaming, (_dir / "Android" / "A.assetbundle").string());
-    EXPECT_TRUE(log.Contains(LogType::Error, "[SceneLoader] Unable to find scene bundle at path [" + streaming + "]"));
-
-    // A file there changes the message, not the outcome.
-    WriteAsset("Android/A.assetbundle", "bundle");
-    SceneLoader* loader = FindObjectOfType<SceneLoader>();
-    Completion done;
-    EXPECT_FALSE(loader->AttemptLoadLevel(done.Action()));
-    EXPECT_EQ(done.success, false);
-    EXPECT_TRUE(log.Contains(LogType::Error, "scene bundles cannot be loaded by this build"));
-    Frames(5);
+    EXPECT_TRUE(log.Contains(LogType::Error, "[SceneLoader] Unable to find scene bundle at path [" +
+                                                 SceneLoader::StreamingBundlePath("A") + "]"));
     EXPECT_EQ(Root("A"), nullptr);
-    EXPECT_TRUE(Record().empty());
 }
 
 TEST_F(SceneLoaderTest, ClearingResourcesAfterALoadFreesWhatOnlyTheOldSceneUsed) {

@@ -27,6 +27,11 @@ namespace {
 
 class ExtensionsTest : public testsupport::EngineTest {};
 
+struct Holder : public platform::Component {
+    std::vector<int> _values{1, 5};
+    static void Describe(platform::TypeBuilder<Holder>& t) { t.Field("_values", &Holder::_values); }
+};
+
 TEST_F(ExtensionsTest, FullNamesAndGetOrAddComponents) {
     SceneObject* a = SceneObject::Create("A");
     SceneObject* b = SceneObject::Create("B");
@@ -169,6 +174,53 @@ TEST_F(ExtensionsTest, MemberAccessByNameGoesThroughTheRegistry) {
     EXPECT_FALSE(pool->_isGrowOk);
 }
 
+TEST_F(ExtensionsTest, MembersOfAClassAndArrayMembers) {
+    const platform::TypeInfo& type = platform::ComponentType<PrefabPool>();
+    EXPECT_TRUE(Extensions::HasFieldOrProperty(type, "_prefabs"));
+    EXPECT_TRUE(Extensions::HasFieldOrProperty(type, "_isGrowOk", "bool"));
+    EXPECT_FALSE(Extensions::HasFieldOrProperty(type, "_isGrowOk", "int")) << "declared as another type";
+    EXPECT_TRUE(Extensions::HasFieldOrProperty(
+        type, "_prefabs", [](const platform::FieldInfo& f) { return Extensions::IsArrayOrList(f.typeName); }));
+    EXPECT_FALSE(Extensions::HasFieldOrProperty(type, "_instanceName", [](const platform::FieldInfo& f) {
+        return Extensions::IsArrayOrList(f.typeName);
+    }));
+    EXPECT_EQ(Extensions::GetFieldOrPropertyType(type, "_instanceName"), "string");
+    EXPECT_EQ(Extensions::GetArrayOrListElementType(*type.FindField("_prefabs")), "PrefabInfo");
+    EXPECT_EQ(Extensions::GetArrayOrListElementType(*type.FindField("_instanceName")), "");
+    {
+        LogCapture log;
+        EXPECT_EQ(Extensions::GetFieldOrPropertyType(type, "_nothing", true), "");
+        EXPECT_TRUE(log.Contains(LogType::Error, "Property \"_nothing\" not found on type PrefabPool!"));
+    }
+
+    // An array member's value, element by element, and back into the member.
+    Holder* holder = SceneObject::Create("Holder")->AddComponent<Holder>();
+    Json values = Extensions::GetFieldOrProperty(*holder, "_values");
+    ASSERT_TRUE(Extensions::IsArrayOrList(values));
+    EXPECT_EQ(Extensions::GetArrayOrListSize(values), 2);
+    EXPECT_EQ(Extensions::GetArrayOrListElement(values, 1), 5);
+    EXPECT_TRUE(Extensions::GetArrayOrListElement(values, 2).is_null());
+    EXPECT_TRUE(Extensions::GetArrayOrListElement(values, -1).is_null());
+    Extensions::SetArrayOrListElement(values, 0, 9);
+    values.push_back(7);
+    ASSERT_TRUE(Extensions::SetFieldOrProperty(*holder, "_values", values));
+    EXPECT_EQ(holder->_values, (std::vector<int>{9, 5, 7})) << "the member is refilled";
+    EXPECT_EQ(Extensions::GetArrayOrListElementType(*holder->type().FindField("_values")), "int");
+    PrefabPool* pool = SceneObject::Create("Pool")->AddComponent<PrefabPool>();
+
+    Json notArray = 3;
+    EXPECT_FALSE(Extensions::IsArrayOrList(notArray));
+    EXPECT_EQ(Extensions::GetArrayOrListSize(notArray), 0);
+    Extensions::SetArrayOrListElement(notArray, 0, 1);
+    EXPECT_EQ(notArray, 3);
+    LogCapture log;
+    Extensions::SetArrayOrListElement(values, 7, 1);
+    EXPECT_TRUE(log.Contains(LogType::Error, "SetArrayOrListElement: index 7 is outside the 3 elements"));
+    EXPECT_FALSE(Extensions::SetFieldOrProperty(*pool, "_instanceName", Json::array({"a"}), true));
+    EXPECT_TRUE(log.Contains(LogType::Error, "Member is not array/list!, Field=_instanceName, Target=Pool (PrefabPool)"));
+    EXPECT_EQ(pool->_instanceName, "");
+}
+
 TEST(CollectionExtensionsTest, ListHelpers) {
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(CollectionExtensions::GetRandomExcluding(std::vector<std::string>{"a", "b"}, std::string("a")), "b");
@@ -239,6 +291,69 @@ TEST_F(ExtensionsTest, FileUrlsLinesAndMoves) {
     EXPECT_TRUE(FileHelper::SafeCopyFile(root + "/a/out.txt", root + "/c/copy.txt"));
     EXPECT_TRUE(FileHelper::SafeDeleteFile(root + "/c/copy.txt"));
     EXPECT_FALSE(FileHelper::SafeDeleteFile(root + "/c/copy.txt"));
+}
+
+TEST_F(ExtensionsTest, DirectoryCopiesAndMovesOfContents) {
+    using platform::Files;
+    const std::string src = (_dir / "src").string();
+    ASSERT_TRUE(FileHelper::WriteTextFile(src + "/a.txt", "a"));
+    ASSERT_TRUE(FileHelper::WriteTextFile(src + "/skip.log", "log"));
+    ASSERT_TRUE(FileHelper::WriteTextFile(src + "/sub/b.txt", "b"));
+    ASSERT_TRUE(FileHelper::WriteTextFile(src + "/sub/deeper/c.txt", "c"));
+
+    const std::string flat = (_dir / "flat").string();
+    ASSERT_TRUE(FileHelper::WriteTextFile(flat + "/a.txt", "old"));
+    EXPECT_TRUE(FileHelper::DirectoryCopy(src, flat, false));
+    EXPECT_EQ(Files::ReadAllText(flat + "/a.txt"), "a") << "overwritten";
+    EXPECT_FALSE(Files::DirectoryExists(flat + "/sub"));
+
+    // The filter vetoes the log and renames the texts.
+    const std::string deep = (_dir / "deep").string();
+    EXPECT_TRUE(FileHelper::DirectoryCopy(src, deep, true, [](std::string& name) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0) return false;
+        name = "copy_" + name;
+        return true;
+    }));
+    EXPECT_TRUE(Files::Exists(deep + "/copy_a.txt"));
+    EXPECT_FALSE(Files::Exists(deep + "/copy_skip.log"));
+    EXPECT_EQ(Files::ReadAllText(deep + "/sub/deeper/copy_c.txt"), "c");
+    std::vector<std::string> copies;
+    FileHelper::ForEachFile(Files::EnumerateFiles(deep + "/sub"), [&](const std::string& f) { copies.push_back(f); });
+    FileHelper::ForEachDirectory(
+        Files::EnumerateDirectories(deep), [&](const std::string& d) { copies.push_back(d); },
+        [](const std::string& d) { return Files::FileName(d) == "sub"; });
+    EXPECT_EQ(copies, (std::vector<std::string>{deep + "/sub/copy_b.txt", deep + "/sub"}));
+
+    {
+        // A renamed copy stays inside the folder it is copied into.
+        LogCapture log;
+        const std::string trap = (_dir / "trap").string();
+        for (const char* name : {"../escaped.txt", "sub/inner.txt", ".."}) {
+            EXPECT_FALSE(FileHelper::DirectoryCopy(src, trap, false, [&](std::string& n) {
+                n = name;
+                return true;
+            })) << name;
+        }
+        EXPECT_FALSE(Files::Exists((_dir / "escaped.txt").string()));
+        EXPECT_FALSE(Files::Exists(trap + "/sub/inner.txt"));
+        EXPECT_GE(log.Count(LogType::Error), 3);
+        EXPECT_FALSE(FileHelper::DirectoryCopy((_dir / "missing").string(), trap));
+        EXPECT_TRUE(log.Contains(LogType::Error, "DirectoryCopy: source directory does not exist"));
+    }
+
+    // Moving the contents replaces namesakes and leaves the source folder empty.
+    const std::string into = (_dir / "into").string();
+    ASSERT_TRUE(FileHelper::WriteTextFile(into + "/sub/old.txt", "old"));
+    ASSERT_TRUE(FileHelper::WriteTextFile(into + "/kept.txt", "kept"));
+    EXPECT_TRUE(FileHelper::SafeMoveDirectoryContents(src, into));
+    EXPECT_EQ(Files::ReadAllText(into + "/a.txt"), "a");
+    EXPECT_EQ(Files::ReadAllText(into + "/sub/deeper/c.txt"), "c");
+    EXPECT_FALSE(Files::Exists(into + "/sub/old.txt")) << "the sub-folder replaced its namesake";
+    EXPECT_TRUE(Files::Exists(into + "/kept.txt"));
+    EXPECT_TRUE(Files::EnumerateFiles(src).empty());
+    EXPECT_TRUE(Files::EnumerateDirectories(src).empty());
+    EXPECT_TRUE(FileHelper::SafeMoveDirectoryContents((_dir / "missing").string(), into)) << "nothing to move";
+    EXPECT_FALSE(Files::DirectoryExists((_dir / "missing").string()));
 }
 
 }  // namespace

@@ -124,6 +124,59 @@ TEST_F(Lifecycle, CopyOfAnInactiveTemplateIsInactiveAndRunsNothingUntilActivated
     EXPECT_EQ(Take(), (Calls{"Thing(Clone).Create", "Thing(Clone).Enable", "Part.Create", "Part.Enable"}));
 }
 
+// Deactivates another object from its enable step, in the middle of an activation walk.
+class SwitchesOff : public Recorder {
+public:
+    Ref<SceneObject> target;
+    void OnEnable() override {
+        Recorder::OnEnable();
+        if (target) target->SetActive(false);
+    }
+};
+
+TEST_F(Lifecycle, ActivationRoundTripsWalkTheHierarchyInOrderAndSurviveNestedChanges) {
+    // R { A { A1, A2 }, B, C }: only A, A2 and C have steps; the rest are bare objects.
+    SceneObject* r = SceneObject::Create("R");
+    auto child = [](SceneObject* parent, const char* name) {
+        SceneObject* o = SceneObject::Create(name);
+        o->transform().SetParent(&parent->transform(), false);
+        return o;
+    };
+    SceneObject* a = child(r, "A");
+    child(a, "A1");
+    SceneObject* a2 = child(a, "A2");
+    SceneObject* b = child(r, "B");
+    SceneObject* c = child(r, "C");
+    r->SetActive(false);
+    a->AddComponent<Recorder>();
+    a2->AddComponent<Recorder>();
+    c->AddComponent<Recorder>();
+    EXPECT_TRUE(Take().empty());
+    for (int round = 0; round < 2; ++round) {
+        r->SetActive(true);
+        const Calls created{"A.Create", "A.Enable", "A2.Create", "A2.Enable", "C.Create", "C.Enable"};
+        const Calls enabled{"A.Enable", "A2.Enable", "C.Enable"};
+        EXPECT_EQ(Take(), round == 0 ? created : enabled) << "round " << round;
+        EXPECT_TRUE(b->activeInHierarchy());
+        r->SetActive(false);
+        EXPECT_EQ(Take(), (Calls{"A.Disable", "A2.Disable", "C.Disable"})) << "round " << round;
+        EXPECT_FALSE(b->activeInHierarchy());
+    }
+
+    // A's enable step switches C off before C's turn: C is neither enabled nor left live.
+    auto* switcher = a->AddComponent<SwitchesOff>();
+    switcher->target = c;
+    r->SetActive(true);
+    EXPECT_EQ(Take(), (Calls{"A.Enable", "A.Create", "A.Enable", "A2.Enable"}));
+    EXPECT_FALSE(c->activeInHierarchy());
+    EXPECT_TRUE(b->activeInHierarchy());
+    switcher->target = nullptr;
+    c->SetActive(true);
+    EXPECT_EQ(Take(), (Calls{"C.Enable"}));
+    r->SetActive(false);
+    EXPECT_EQ(Take(), (Calls{"A.Disable", "A.Disable", "A2.Disable", "C.Disable"}));
+}
+
 TEST_F(Lifecycle, DestroyRunsChildrenFirstAndEveryHandleReadsNull) {
     SceneObject* root = SceneObject::Create("Root");
     SceneObject* kid = SceneObject::Create("Kid");
