@@ -24,6 +24,7 @@ drawing over the world) and main canvas (scaled from a 1080x1920 portrait refere
 import json
 import os
 import sys
+from content_json import dump
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -178,20 +179,6 @@ def build():
     project["quality"] = {"names": ["Low", "Medium", "High"], "default": 2}
     files["project.json"] = project
     return files
-
-
-def dump(obj):
-    """Indented JSON that keeps small arrays and objects on one line."""
-    def enc(o, depth):
-        flat = json.dumps(o, separators=(", ", ": "))
-        if not isinstance(o, (dict, list)) or len(flat) + depth <= 110:
-            return flat
-        pad = " " * (depth + 1)
-        if isinstance(o, list):
-            return "[\n" + ",\n".join(pad + enc(v, depth + 1) for v in o) + "\n" + " " * depth + "]"
-        return "{\n" + ",\n".join(pad + json.dumps(k) + ": " + enc(v, depth + 1) for k, v in o.items()) + "\n" + \
-            " " * depth + "}"
-    return enc(obj, 0) + "\n"
 
 
 def main(argv):
