@@ -149,9 +149,10 @@ test('touch: a tap starts the run and a drag steers the vehicle', async (t) => {
   });
   assert.deepEqual(canvas, { w: 540, h: 960, cssW: 360, cssH: 640, scroll: false });
 
-  // The front end takes taps once it has settled.
+  // The front end's start button ("TAP TO PLAY", low in the middle of the screen) takes taps
+  // once the screen has settled.
   await page.waitForTimeout(1500);
-  await page.touchscreen.tap(180, 400);
+  await page.touchscreen.tap(180, 505);
   await waitForLine(page, /state=FOLLOW_PLAYER/, 30000);
 
   // Drag sideways with CDP touches (a press, moves, a release): the vehicle moves over to
