@@ -202,7 +202,7 @@ test('touch: taps on the ramp raise the gauge', async () => {
   await page.goto(args('--fixed-dt 0.05 --seed 11 --runs 1 --time-server off'));
   await waitForLine(page, /state=FRONT_END/);
   await page.waitForTimeout(1500);
-  await page.touchscreen.tap(180, 400);
+  await page.touchscreen.tap(180, 505);  // the start button
   await waitForLine(page, /state=FOLLOW_PLAYER/, 30000);
   // The vehicle runs down the middle of the road to the ramp by itself.
   const ramp = await waitForLine(page, /state=(RAMP|GAME_OVER)/, 240000);
