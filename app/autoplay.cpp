@@ -7,15 +7,14 @@
 
 #include "game/destructable.h"
 #include "game/gem_controller.h"
-#include "game/screens/game_screens.h"
 #include "game/kill_zone.h"
 #include "game/level.h"
 #include "game/pickup.h"
 #include "game/player.h"
+#include "game/screens/game_screens.h"
 #include "game/vehicle.h"
 #include "platform/app/screen.h"
 #include "platform/core/log.h"
-#include "platform/time/time.h"
 #include "platform/input/input.h"
 #include "platform/input/input_simulator.h"
 #include "platform/path/track_path.h"
@@ -23,6 +22,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/scene/transform.h"
+#include "platform/time/time.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
@@ -160,7 +160,7 @@ void Autoplay::OnGameStateChanged(EGameState state) {
 
     const Player* player = controller->_pPlayer();
     onStateChange.Raise(StateChange{_runLevel, state, controller->_pPowerTapCount(),
-                                     player ? std::max(0, player->_pVehicleIndex()) : 0});
+                                    player ? std::max(0, player->_pVehicleIndex()) : 0});
 }
 
 void Autoplay::Update() {
@@ -174,7 +174,7 @@ void Autoplay::Update() {
         OnNewController(*controller);
         const Player* player = controller->_pPlayer();
         onStateChange.Raise(StateChange{_runLevel, _state, controller->_pPowerTapCount(),
-                                         player ? std::max(0, player->_pVehicleIndex()) : 0});
+                                        player ? std::max(0, player->_pVehicleIndex()) : 0});
     }
     if (_needGather) GatherTrackObjects(*controller);
 
@@ -245,8 +245,8 @@ void Autoplay::GatherTrackObjects(GameController& controller) {
     std::vector<Pickup*> pickups;
     root.GetComponentsInChildren(pickups);
     for (Pickup* p : pickups)
-        AddTrackObject(p->sceneObject(), p->_type == Pickup::EPickupType::EVOLVE ? EKind::EVOLVE : EKind::DEVOLVE,
-                       path, maxLeftRight);
+        AddTrackObject(p->sceneObject(), p->_type == Pickup::EPickupType::EVOLVE ? EKind::EVOLVE : EKind::DEVOLVE, path,
+                       maxLeftRight);
     std::vector<KillZone*> kills;
     root.GetComponentsInChildren(kills);
     for (KillZone* k : kills) AddTrackObject(k->sceneObject(), EKind::KILL, path, maxLeftRight);

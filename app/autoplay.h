@@ -96,17 +96,18 @@ private:
     enum class EKind : std::uint8_t { EVOLVE, DEVOLVE, KILL, WALL };
     struct TrackObject {
         platform::Ref<platform::SceneObject> _object;
-        float _distance = 0;   // along the track
-        float _offset = 0;     // sideways from the centre line, along the track's right
-        float _halfWidth = 0;  // sideways half extent
-        float _halfLength = 0; // half extent along the track
+        float _distance = 0;    // along the track
+        float _offset = 0;      // sideways from the centre line, along the track's right
+        float _halfWidth = 0;   // sideways half extent
+        float _halfLength = 0;  // half extent along the track
         EKind _kind = EKind::EVOLVE;
     };
 
     void OnGameStateChanged(EGameState state);
     void OnNewController(GameController& controller);
     void GatherTrackObjects(GameController& controller);
-    void AddTrackObject(platform::SceneObject& object, EKind kind, const platform::VertexPath& path, float maxLeftRight);
+    void AddTrackObject(platform::SceneObject& object, EKind kind, const platform::VertexPath& path,
+                        float maxLeftRight);
     void EstimateDragModel(Player& player);
 
     void PlayFrontEnd(GameController& controller, double now);
@@ -165,7 +166,7 @@ private:
     float _targetOffset = 0;
     float _lastOffset = 0;
     bool _hasLastOffset = false;
-    float _gain = 0.05f;      // world units per frame per pixel per frame
+    float _gain = 0.05f;  // world units per frame per pixel per frame
     float _initialGain = 0.05f;
     float _lastPixels = 0;
     float _lastMotion = 0;

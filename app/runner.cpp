@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <chrono>
 #include <charconv>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -380,8 +380,8 @@ bool PrepareDataFolder(const std::string& folder, std::string& error) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder, ec)) {
-        error = "cannot create the data folder '" + folder + "': " +
-                (ec ? ec.message() : std::string("a file of that name is in the way"));
+        error = "cannot create the data folder '" + folder +
+                "': " + (ec ? ec.message() : std::string("a file of that name is in the way"));
         return false;
     }
     const fs::path probe = fs::path(folder) / ".evolve-write-check";
@@ -480,7 +480,10 @@ WindowChoice ChooseWindow(const RunnerOptions& options, bool playing) {
     }
     if (!options.screenshotFile.empty() || options.render) {
         choice.window = OpenWindow(options, true, why);
-        if (!choice.window) choice.error = std::string(options.render ? "no window to render in: " : "no window to take the screenshot in: ") + why;
+        if (!choice.window)
+            choice.error =
+                std::string(options.render ? "no window to render in: " : "no window to take the screenshot in: ") +
+                why;
         // Only the frame of the picture is drawn: the simulation does not depend on drawing.
         else platform::Window::drawEveryFrame(options.render);
     }
@@ -547,7 +550,8 @@ std::optional<int> Session::Begin(const std::string& executableDir) {
     RegisterGame();
     // Before the window: SDL leaves handlers that are already there alone.
     st.stopSignals = std::make_unique<StopSignals>();
-    const fs::path assets = options.assetsDir.empty() ? fs::path(executableDir) / "assets" : fs::path(options.assetsDir);
+    const fs::path assets =
+        options.assetsDir.empty() ? fs::path(executableDir) / "assets" : fs::path(options.assetsDir);
     nlohmann::json project;
     std::string error;
     if (!LoadProject(assets / "project.json", project, error)) return Fail(error);
@@ -596,8 +600,8 @@ std::optional<int> Session::Begin(const std::string& executableDir) {
     // The player exists before the scene, so that it hears the first state of the first run.
     Autoplay& autoplay = st.autoplay;
     autoplay.onStateChange.Add([](const Autoplay::StateChange& change) {
-        std::printf("level=%d state=%s taps=%d vehicle=%d\n", change.level, EnumName(change.state).c_str(),
-                    change.taps, change.vehicle);
+        std::printf("level=%d state=%s taps=%d vehicle=%d\n", change.level, EnumName(change.state).c_str(), change.taps,
+                    change.vehicle);
     });
     autoplay.onRunFinished.Add([](const Autoplay::RunResult& run) {
         std::printf("level=%d result=%s reward=%d run_s=%.1f\n", run.level, run.won ? "win" : "loss", run.reward,
@@ -683,9 +687,9 @@ bool Session::Step() {
     // Headless runs simulate 60 frames a second as fast as they can; a window runs on
     // the clock.
     const double dt = options.fixedDt > 0 ? options.fixedDt
-                      : st.headless       ? 1.0 / 60.0
-                                          : std::clamp(std::chrono::duration<double>(start - st.lastFrame).count(),
-                                                       1.0 / 240.0, 0.1);
+                      : st.headless
+                          ? 1.0 / 60.0
+                          : std::clamp(std::chrono::duration<double>(start - st.lastFrame).count(), 1.0 / 240.0, 0.1);
     st.lastFrame = start;
     if (st.shot.wanted && !st.shot.queued && st.window && st.simulated + dt >= options.screenshotAt) {
         ScreenshotPlan& shot = st.shot;
@@ -732,8 +736,8 @@ int Session::End() {
     std::string error;
     int status = 0;
     if (st.recording.isOpen()) {
-        const double seconds = static_cast<double>(st.recording.framesWritten()) /
-                               std::max(audio::AudioDevice::Instance().frequency(), 1);
+        const double seconds =
+            static_cast<double>(st.recording.framesWritten()) / std::max(audio::AudioDevice::Instance().frequency(), 1);
         if (st.recording.Finish(error)) {
             std::printf("recording %s %.1f s\n", options.recordAudioFile.c_str(), seconds);
         } else {
@@ -758,8 +762,7 @@ int Session::End() {
     if (st.shot.written) std::printf("screenshot %s\n", options.screenshotFile.c_str());
 
     std::printf("runs=%d wins=%d losses=%d level=%s gems=%lld frames=%lld sim_s=%.1f", autoplay.runsFinished(),
-                autoplay.wins(), autoplay.losses(), savedLevelText.c_str(),
-                static_cast<long long>(savedGems),
+                autoplay.wins(), autoplay.losses(), savedLevelText.c_str(), static_cast<long long>(savedGems),
                 static_cast<long long>(st.frames), st.simulated);
     if (options.stats) {
         std::vector<double> ms, allocs;
@@ -772,11 +775,13 @@ int Session::End() {
         // p99 and max show the event frames (a pickup, a wall, a swap) that the median hides.
         const double allocsMax = allocs.empty() ? 0 : *std::max_element(allocs.begin(), allocs.end());
         // The mean is the whole run's cost per frame, what a comparison between builds wants.
-        const double msMean = ms.empty() ? 0 : std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
-        std::printf(" frame_ms_p50=%.3f frame_ms_p99=%.3f frame_ms_mean=%.4f allocs_per_frame_p50=%.0f"
-                    " allocs_per_frame_p99=%.0f allocs_per_frame_max=%.0f front_end_ms=%.0f",
-                    Percentile(ms, 0.5), Percentile(ms, 0.99), msMean, Percentile(allocs, 0.5), Percentile(allocs, 0.99),
-                    allocsMax, st.frontEndMs);
+        const double msMean =
+            ms.empty() ? 0 : std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+        std::printf(
+            " frame_ms_p50=%.3f frame_ms_p99=%.3f frame_ms_mean=%.4f allocs_per_frame_p50=%.0f"
+            " allocs_per_frame_p99=%.0f allocs_per_frame_max=%.0f front_end_ms=%.0f",
+            Percentile(ms, 0.5), Percentile(ms, 0.99), msMean, Percentile(allocs, 0.5), Percentile(allocs, 0.99),
+            allocsMax, st.frontEndMs);
         // Drawing figures over the frames that drew (every frame with a window or --render).
         std::vector<double> draws, triangles, renderMs;
         for (std::size_t i = skip; i < st.samples.size(); ++i) {
@@ -786,10 +791,11 @@ int Session::End() {
             renderMs.push_back(st.samples[i].renderMs);
         }
         if (draws.size() > 1) {
-            std::printf(" draw_calls_p50=%.0f draw_calls_max=%.0f triangles_p50=%.0f render_ms_p50=%.2f"
-                        " render_ms_p99=%.2f",
-                        Percentile(draws, 0.5), *std::max_element(draws.begin(), draws.end()),
-                        Percentile(triangles, 0.5), Percentile(renderMs, 0.5), Percentile(renderMs, 0.99));
+            std::printf(
+                " draw_calls_p50=%.0f draw_calls_max=%.0f triangles_p50=%.0f render_ms_p50=%.2f"
+                " render_ms_p99=%.2f",
+                Percentile(draws, 0.5), *std::max_element(draws.begin(), draws.end()), Percentile(triangles, 0.5),
+                Percentile(renderMs, 0.5), Percentile(renderMs, 0.99));
         }
     }
     std::printf("\n");
@@ -812,8 +818,7 @@ int Session::End() {
 int Run(const RunnerOptions& options, const std::string& executableDir) {
     Session session(options);
     if (const std::optional<int> failed = session.Begin(executableDir)) return *failed;
-    while (session.Step()) {
-    }
+    while (session.Step()) {}
     return session.End();
 }
 

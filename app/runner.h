@@ -22,22 +22,22 @@ struct ForcedDevice {
 struct RunnerOptions {
     bool headless = false;
     AutoplayMode autoplay = AutoplayMode::Off;
-    int runs = 0;                  // 0: play until the window closes
-    std::int64_t frames = 0;       // 0: as many as the runs need
+    int runs = 0;             // 0: play until the window closes
+    std::int64_t frames = 0;  // 0: as many as the runs need
     std::uint64_t seed = 1;
-    double fixedDt = 0.0;          // 0: real frame time
-    std::string dataDir;           // empty: $XDG_DATA_HOME/evolve
-    std::string assetsDir;         // empty: assets/ beside the executable
+    double fixedDt = 0.0;   // 0: real frame time
+    std::string dataDir;    // empty: $XDG_DATA_HOME/evolve
+    std::string assetsDir;  // empty: assets/ beside the executable
     std::string screenshotFile;
     double screenshotAt = 0.0;
     int windowWidth = 540;
     int windowHeight = 960;
     bool stats = false;
-    bool render = false;           // headless: still draw every frame offscreen (for measuring)
-    int safeAreaTop = 0;           // pixels cut from the safe area (a notch on the desktop)
+    bool render = false;  // headless: still draw every frame offscreen (for measuring)
+    int safeAreaTop = 0;  // pixels cut from the safe area (a notch on the desktop)
     int safeAreaBottom = 0;
-    bool debugGui = false;         // developer overlays (the screen flows and their histories)
-    std::string recordAudioFile;   // empty: no recording
+    bool debugGui = false;        // developer overlays (the screen flows and their histories)
+    std::string recordAudioFile;  // empty: no recording
     std::optional<ForcedDevice> device;
     // nullopt: the built-in time server with a window, none headless; "": none (off).
     std::optional<std::string> timeServer;

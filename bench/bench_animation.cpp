@@ -13,8 +13,8 @@
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/time/time.h"
 #include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
 
 using namespace platform;
 

@@ -80,7 +80,8 @@ void BM_Mix32VoicesOneSecond(benchmark::State& state) {
         benchmark::DoNotOptimize(buffer.data());
     }
     if (device.activeVoiceCount() != kVoices) state.SkipWithError("voices stopped playing");
-    state.counters["audio_s_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["audio_s_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(updates);
     state.counters["hooked"] = AllocStats::Hooked() ? 1 : 0;
     voices.clear();

@@ -4,10 +4,10 @@
 
 #include "bench/bench_support.h"
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/core/alloc_stats.h"
@@ -15,9 +15,9 @@
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
 #include "platform/engine/engine.h"
-#include "platform/time/time.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
 
 using namespace platform;
 
@@ -114,7 +114,8 @@ void BM_InstantiateTemplate(benchmark::State& state) {
         std::ofstream f(dir / "templates" / "T.json");
         f << "{\"root\": {\"name\": \"T\", \"components\": [{\"type\": \"Busy\"}], \"children\": [";
         for (int i = 0; i < 3; ++i) {
-            f << (i ? "," : "") << "{\"name\": \"C" << i << "\", \"components\": [{\"type\": \"Busy\"}], \"children\": [";
+            f << (i ? "," : "") << "{\"name\": \"C" << i
+              << "\", \"components\": [{\"type\": \"Busy\"}], \"children\": [";
             const int kids = i == 0 ? 6 : 5;
             for (int k = 0; k < kids; ++k) f << (k ? "," : "") << "{\"name\": \"K" << k << "\"}";
             f << "]}";

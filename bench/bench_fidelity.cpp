@@ -11,18 +11,18 @@
 
 #include "bench/bench_support.h"
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include "app/autoplay.h"
 #include "framework/device/fidelity_facade.h"
 #include "framework/savedata/save_data_facade.h"
 #include "framework/time/internet_time.h"
-#include "app/autoplay.h"
 #include "game/game_controller.h"
 #include "platform/app/system_info.h"
 #include "platform/audio/audio_device.h"
@@ -151,4 +151,3 @@ BENCHMARK_CAPTURE(BM_RenderedGameFrame, low, true)->Iterations(1200)->Unit(bench
 BENCHMARK_CAPTURE(BM_RenderedGameFrame, high, false)->Iterations(1200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

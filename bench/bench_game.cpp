@@ -12,6 +12,7 @@
 
 #include "bench/bench_support.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -19,7 +20,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -27,7 +27,6 @@
 #include "app/autoplay.h"
 #include "framework/savedata/save_data_facade.h"
 #include "framework/time/internet_time.h"
-#include "app/autoplay.h"
 #include "game/destructable.h"
 #include "game/game_controller.h"
 #include "game/player.h"

@@ -7,12 +7,12 @@
 
 #include "platform/core/alloc_stats.h"
 #include "platform/engine/engine.h"
-#include "platform/time/time.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
 
 using namespace platform;
 
@@ -92,7 +92,8 @@ void BM_StepKinematicThrough300Triggers(benchmark::State& state) {
     }
     const std::uint64_t allocations = AllocStats::Count() - before;
     state.counters["allocsPerStep"] = steps ? static_cast<double>(allocations) / static_cast<double>(steps) : 0.0;
-    state.counters["triggerEventsPerStep"] = steps ? static_cast<double>(g_triggerEvents) / static_cast<double>(steps) : 0.0;
+    state.counters["triggerEventsPerStep"] =
+        steps ? static_cast<double>(g_triggerEvents) / static_cast<double>(steps) : 0.0;
     state.counters["hooked"] = AllocStats::Hooked() ? 1 : 0;
     Engine::Reset();
 }

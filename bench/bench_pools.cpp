@@ -10,21 +10,21 @@
 
 #include "bench/bench_support.h"
 
+#include <unistd.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "app/autoplay.h"
 #include "framework/pools/prefab_pool.h"
 #include "framework/savedata/save_data_facade.h"
 #include "framework/screens/boolean_state_requests.h"
 #include "framework/time/internet_time.h"
-#include "app/autoplay.h"
 #include "game/game_controller.h"
 #include "game/player.h"
 #include "platform/data/assets.h"
@@ -51,9 +51,12 @@ public:
         for (int g = 0; g < 4; ++g) {
             nlohmann::json parts = nlohmann::json::array();
             for (int p = 0; p < 3; ++p)
-                parts.push_back({{"name", "Part"}, {"position", {p, 0, 0}},
+                parts.push_back({{"name", "Part"},
+                                 {"position", {p, 0, 0}},
                                  {"components", {{{"type", "MeshRenderer"}, {"_primitive", "box"}}}}});
-            groups.push_back({{"name", "Group"}, {"position", {0, g, 0}}, {"children", parts},
+            groups.push_back({{"name", "Group"},
+                              {"position", {0, g, 0}},
+                              {"children", parts},
                               {"components", {{{"type", "MeshRenderer"}, {"_primitive", "box"}}}}});
         }
         for (int e = 0; e < 3; ++e) groups.push_back({{"name", "Extra"}, {"position", {0, 0, e}}});
@@ -129,7 +132,12 @@ void BM_RequestSet_StandingUpdate(benchmark::State& state) {
     bench::Fresh();
     bool value = false;
     int sets = 0;
-    BooleanStateRequests requests([&](bool v) { value = v; ++sets; }, [&] { return value; }, false);
+    BooleanStateRequests requests(
+        [&](bool v) {
+            value = v;
+            ++sets;
+        },
+        [&] { return value; }, false);
     std::vector<std::unique_ptr<BooleanStateRequests::Context>> sources;
     for (int i = 0; i < 100; ++i) {
         sources.push_back(std::make_unique<BooleanStateRequests::Context>("Source" + std::to_string(i)));

@@ -13,8 +13,8 @@
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/time/time.h"
 #include "platform/services/preference_store.h"
+#include "platform/time/time.h"
 
 namespace {
 
@@ -66,8 +66,9 @@ void BM_PrefsWrite1000Keys(benchmark::State& state) {
         WriteAll(store, keys, round++);
         benchmark::ClobberMemory();
     }
-    state.counters["allocs_per_1000_writes"] = benchmark::Counter(
-        static_cast<double>(platform::AllocStats::Count() - allocationsBefore) / static_cast<double>(state.iterations()));
+    state.counters["allocs_per_1000_writes"] =
+        benchmark::Counter(static_cast<double>(platform::AllocStats::Count() - allocationsBefore) /
+                           static_cast<double>(state.iterations()));
     state.SetItemsProcessed(state.iterations() * kKeys);
 }
 BENCHMARK(BM_PrefsWrite1000Keys)->Unit(benchmark::kMicrosecond);

@@ -11,7 +11,6 @@
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/time/time.h"
 #include "platform/render/camera.h"
 #include "platform/render/graphics.h"
 #include "platform/render/light.h"
@@ -19,6 +18,7 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/text_renderer.h"
 #include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
 #include "platform/window/window.h"
 
 using namespace platform;

@@ -13,7 +13,6 @@
 #include "platform/deform/bend_deformer.h"
 #include "platform/deform/mesh_fracture.h"
 #include "platform/engine/engine.h"
-#include "platform/time/time.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh.h"
@@ -22,6 +21,7 @@
 #include "platform/rig/camera_noise.h"
 #include "platform/rig/virtual_camera.h"
 #include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
 
 using namespace platform;
 

@@ -5,10 +5,10 @@
 //   BM_Runner_OneRun           `--runs 1` without a picture: one whole run, nothing drawn
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 

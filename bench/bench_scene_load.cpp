@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "bench_support.h"
 #include "framework/savedata/save_data_facade.h"
@@ -64,7 +64,9 @@ int ReloadToFirstFrame(bool isAsync) {
     return -1;
 }
 
-std::string DataDir() { return (std::filesystem::temp_directory_path() / ("evolve-bench-" + std::to_string(getpid()))).string(); }
+std::string DataDir() {
+    return (std::filesystem::temp_directory_path() / ("evolve-bench-" + std::to_string(getpid()))).string();
+}
 
 void BM_ReloadGameToFirstFrame(benchmark::State& state) {
     const bool isAsync = state.range(0) != 0;

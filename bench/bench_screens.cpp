@@ -6,10 +6,10 @@
 
 #include "bench/bench_support.h"
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "framework/screens/screen_facade.h"
 #include "framework/startup/facades.h"
@@ -57,7 +57,8 @@ struct ScreenScene {
                 {"type": "ScreenAnimator"}]})";
         };
         Write(dir / "scenes/Screens.json", R"({"objects": [{"name": "Facade", "components": [{"type": "ScreenFacade"}],
-            "children": [)" + screen("A") + "," + screen("B") + "]}]}");
+            "children": [)" + screen("A") + "," +
+                                               screen("B") + "]}]}");
         Assets::SetRoot(dir.string());
         if (!SceneManager::LoadSceneImmediate("Screens")) return;
         // Two plain screens are two of one class: the facade says so, once each run.

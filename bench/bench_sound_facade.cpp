@@ -80,7 +80,8 @@ void BM_FrameWithMusicAndEightEffects(benchmark::State& state) {
         return;
     }
     facade->PlayMusic("RUN");
-    const char* ids[] = {"POWER_UP", "LAUNCH", "EXPLODE", "CROWD_CHEER", "WALL_BREAK", "REMOVE_POINT", "IMPACT", "EVOLVE"};
+    const char* ids[] = {"POWER_UP",   "LAUNCH",       "EXPLODE", "CROWD_CHEER",
+                         "WALL_BREAK", "REMOVE_POINT", "IMPACT",  "EVOLVE"};
     for (const char* id : ids) facade->PlayLoopingSFX(id);
     const int mixFrames = device.frequency() / 60;
     std::vector<float> buffer(static_cast<std::size_t>(mixFrames) * 2);

@@ -11,8 +11,8 @@
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/time/time.h"
 #include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
 
 using namespace platform;
 
@@ -117,8 +117,8 @@ void BM_EaseVector3(benchmark::State& state) {
     for (auto _ : state) {
         t += 0.001f;
         if (t > 1) t = 0;
-        benchmark::DoNotOptimize(Easing::Ease(Easing::EaseType::EaseOutElastic, t, 1.0f, Vector3(0, 0, 0),
-                                              Vector3(1, 2, 3)));
+        benchmark::DoNotOptimize(
+            Easing::Ease(Easing::EaseType::EaseOutElastic, t, 1.0f, Vector3(0, 0, 0), Vector3(1, 2, 3)));
     }
 }
 BENCHMARK(BM_EaseVector3);
@@ -128,8 +128,8 @@ void BM_WaveFloat(benchmark::State& state) {
     for (auto _ : state) {
         t += 0.01f;
         if (t > 4) t = 0;
-        benchmark::DoNotOptimize(Easing::Wave(Easing::EaseType::EaseInOutSine, t, 4, 0.0f, 1.0f, 3,
-                                              Easing::FadeType::InOut));
+        benchmark::DoNotOptimize(
+            Easing::Wave(Easing::EaseType::EaseInOutSine, t, 4, 0.0f, 1.0f, 3, Easing::FadeType::InOut));
     }
 }
 BENCHMARK(BM_WaveFloat);

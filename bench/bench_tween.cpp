@@ -11,9 +11,9 @@
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/time/time.h"
 #include "platform/path/vertex_path.h"
 #include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
 #include "platform/tween/tween.h"
 
 using namespace platform;
@@ -35,7 +35,9 @@ struct Running {
                 Tween::Move(t, Vector3(static_cast<float>(i), 1, 0), 1e6f);
             } else {
                 float* v = &values[static_cast<std::size_t>(i)];
-                Tween::To([v] { return *v; }, [v](float x) { *v = x; }, 20.0f, 1e6f).OnUpdate([this, v] { slice = *v; });
+                Tween::To([v] { return *v; }, [v](float x) { *v = x; }, 20.0f, 1e6f).OnUpdate([this, v] {
+                    slice = *v;
+                });
             }
         }
     }
@@ -58,8 +60,9 @@ void BM_Update1000Tweens(benchmark::State& state) {
     if (!AllocStats::Hooked()) state.SkipWithError("allocation hook not linked");
     if (Tweens::ActiveCount() != 1000) state.SkipWithError("tweens ended early");
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
-    state.counters["ns_per_tween"] = benchmark::Counter(
-        1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+    state.counters["ns_per_tween"] =
+        benchmark::Counter(1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::kIs1000);
     Fresh();
 }
 BENCHMARK(BM_Update1000Tweens)->Unit(benchmark::kMicrosecond);
@@ -94,8 +97,10 @@ void BM_StartTween(benchmark::State& state) {
     float value = 0.0f;
     int done = 0;
     auto startTwo = [&] {
-        TweenHandle a = Tween::To([&value] { return value; }, [&value](float x) { value = x; }, 1.0f, 1.0f)
-                            .OnComplete([&done] { ++done; });
+        TweenHandle a =
+            Tween::To([&value] { return value; }, [&value](float x) { value = x; }, 1.0f, 1.0f).OnComplete([&done] {
+                ++done;
+            });
         TweenHandle b = Tween::PunchScale(node, Vector3(0.5f, 0.5f, 0.5f), 0.25f).OnComplete([&node] {
             node.localScale(Vector3::one());
         });
@@ -115,7 +120,6 @@ void BM_StartTween(benchmark::State& state) {
     Fresh();
 }
 BENCHMARK(BM_StartTween)->Unit(benchmark::kNanosecond);
-
 
 void BM_StartSequence(benchmark::State& state) {
     Fresh();
@@ -144,7 +148,8 @@ BezierPath TwoKilometres() {
     std::vector<Vector3> points;
     for (int i = 0; i <= 40; ++i) {
         const float z = 50.0f * static_cast<float>(i);
-        points.push_back({25.0f * std::sin(static_cast<float>(i) * 0.7f), 4.0f * std::sin(static_cast<float>(i) * 0.3f), z});
+        points.push_back(
+            {25.0f * std::sin(static_cast<float>(i) * 0.7f), 4.0f * std::sin(static_cast<float>(i) * 0.3f), z});
     }
     return BezierPath::Through(points);
 }
@@ -178,8 +183,9 @@ void BM_Sample10000Points2km(benchmark::State& state) {
         allocs += AllocStats::Count() - before;
     }
     state.counters["allocs"] = static_cast<double>(allocs);
-    state.counters["ns_per_point"] = benchmark::Counter(
-        10000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+    state.counters["ns_per_point"] =
+        benchmark::Counter(10000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::kIs1000);
     Fresh();
 }
 BENCHMARK(BM_Sample10000Points2km)->Unit(benchmark::kMicrosecond);

@@ -10,9 +10,9 @@
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/time/time.h"
 #include "platform/input/input_simulator.h"
 #include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
@@ -59,8 +59,8 @@ struct UiScene {
         scroll->content(content);
         scroll->horizontal = false;
         for (int i = 0; i < 200; ++i) {
-            RectTransform* r = Rect("Item", *content, {static_cast<float>(i % 4) * 125, static_cast<float>(i / 4) * 40},
-                                    {120, 36});
+            RectTransform* r =
+                Rect("Item", *content, {static_cast<float>(i % 4) * 125, static_cast<float>(i / 4) * 40}, {120, 36});
             auto* img = r->sceneObject().AddComponent<ui::Image>();
             img->color(Color::HSVToRGB(static_cast<float>(i % 20) / 20.0f, 0.6f, 1));
             if (i % 5 == 0) {

@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     group->Deserialize(text);
     group->Serialize();
     SimpleDataSerializer records('#', ';', '=', std::string("null"));
-    records.DeserializeRecords(text, [](int) {}, [](int, int) {}, [](int, int, std::string_view, auto) {});
+    records.DeserializeRecords(
+        text, [](int) {}, [](int, int) {}, [](int, int, std::string_view, auto) {});
     return 0;
 }

@@ -2,8 +2,8 @@
 // then torn down. A bad file must be refused with an error, never crash or leak.
 #include "fuzz_support.h"
 #include "platform/engine/engine.h"
-#include "platform/time/time.h"
 #include "platform/scene/scene.h"
+#include "platform/time/time.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::ScratchFolder();

@@ -35,8 +35,8 @@ inline const std::string& ScratchFolder() {
 inline std::string WriteScratch(const std::string& relative, const std::uint8_t* data, std::size_t size) {
     const std::filesystem::path path = std::filesystem::path(ScratchFolder()) / relative;
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                   static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path.string();
 }
 

@@ -3,7 +3,8 @@
 #include "platform/animation/animator.h"
 #include "platform/scene/scene_object.h"
 
-AnimatorController::AnimatorController() : SPEED_ANIM_STRINGTOHASH(platform::Animator::StringToHash(SPEED_ANIM_PARAM)) {}
+AnimatorController::AnimatorController()
+        : SPEED_ANIM_STRINGTOHASH(platform::Animator::StringToHash(SPEED_ANIM_PARAM)) {}
 
 void AnimatorController::Describe(platform::TypeBuilder<AnimatorController>& t) {
     t.Field("_animator", &AnimatorController::_animator);

@@ -7,7 +7,6 @@
 #include "game/player.h"
 #include "game/vehicle.h"
 #include "platform/core/log.h"
-#include "platform/time/time.h"
 #include "platform/math/math.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
@@ -19,6 +18,7 @@
 #include "platform/rig/virtual_camera.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
+#include "platform/time/time.h"
 
 using platform::Log;
 using platform::Mathf;
@@ -61,7 +61,8 @@ void CameraManager::OnCreate() {
     if (!_mainCamera)
         Log::Warning(std::string(DEBUG_LOG_PREFIX) + "No main camera: the cameras will not switch or shake.");
     else if (!_brain)
-        Log::Warning(std::string(DEBUG_LOG_PREFIX) + "The main camera has no camera brain: the cameras will not switch or shake.");
+        Log::Warning(std::string(DEBUG_LOG_PREFIX) +
+                     "The main camera has no camera brain: the cameras will not switch or shake.");
 
     GameController::_OnGameStateChanged.Add(this, &CameraManager::OnGameStateChanged);
     GameController::_OnPowerTap.Add(this, &CameraManager::OnPowerTap);
@@ -111,12 +112,8 @@ void CameraManager::SetActive(const platform::Ref<platform::SceneObject>& object
 
 void CameraManager::OnGameStateChanged(EGameState state) {
     switch (state) {
-        case EGameState::FRONT_END:
-            SwitchCamera(ECamera::FRONT_END);
-            break;
-        case EGameState::FOLLOW_PLAYER:
-            SwitchCamera(ECamera::FOLLOW);
-            break;
+        case EGameState::FRONT_END: SwitchCamera(ECamera::FRONT_END); break;
+        case EGameState::FOLLOW_PLAYER: SwitchCamera(ECamera::FOLLOW); break;
         case EGameState::RAMP:
             SetActive(_speedLinesFollow, false);
             SwitchCamera(ECamera::RAMP);
@@ -131,8 +128,7 @@ void CameraManager::OnGameStateChanged(EGameState state) {
             PlaceFinishCamera();
             SwitchCamera(ECamera::FINISH);
             break;
-        case EGameState::GAME_OVER:
-            break;
+        case EGameState::GAME_OVER: break;
     }
 }
 
@@ -155,8 +151,8 @@ void CameraManager::KeepFinishCameraInSight(const Player& player) {
     // and under the ramp: filmed from there the vehicle is hidden for seconds. Pulled in
     // front of whatever is in the way, the camera goes on circling from nearer.
     const platform::BoxCollider* box = player._pVehicle() ? player._pVehicle()->_pSolidBox() : nullptr;
-    const Vector3 lookAt = box ? box->bounds().center
-                               : player.transform().position() + Vector3::up() * FINISH_CAM_HEIGHT_LOOKAT_OFFSET;
+    const Vector3 lookAt =
+        box ? box->bounds().center : player.transform().position() + Vector3::up() * FINISH_CAM_HEIGHT_LOOKAT_OFFSET;
     platform::Transform& camera = _finishCamera->transform();
     const Vector3 away = camera.position() - lookAt;
     const float distance = away.magnitude();
@@ -257,7 +253,8 @@ void CameraManager::UpdateFollowCamera() {
     if (!player) return;
     const float p = player->_pNormalisedPathProgress();
     if (_followCamera) _followCamera->lens().fieldOfView = FollowFieldOfView(p, _fovMultiplier, _maxFOV);
-    if (_speedLinesFollowPs) _speedLinesFollowPs->emission.rateOverDistance = SpeedLineEmission(p, _speedLineParticleStep);
+    if (_speedLinesFollowPs)
+        _speedLinesFollowPs->emission.rateOverDistance = SpeedLineEmission(p, _speedLineParticleStep);
 }
 
 float CameraManager::FollowFieldOfView(float p, float fovMultiplier, float maxFOV) {

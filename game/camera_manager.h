@@ -7,8 +7,8 @@
 
 #include "game/game_controller.h"
 #include "platform/data/fields.h"
-#include "platform/time/routine.h"
 #include "platform/scene/component.h"
+#include "platform/time/routine.h"
 
 namespace platform {
 class Camera;

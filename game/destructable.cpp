@@ -8,10 +8,10 @@
 #include "game/haptic_manager.h"
 #include "platform/core/log.h"
 #include "platform/deform/mesh_fracture.h"
-#include "platform/time/time.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
 
 void Destructable::OnCreate() {
     // The vehicle drives through the wall: it is a volume, not an obstacle.

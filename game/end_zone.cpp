@@ -13,11 +13,13 @@ void EndZone::Points::Describe(platform::TypeBuilder<Points>& t) {
 void EndZone::Setup(const platform::Vector3& position) {
     transform().position(position);
     if (!_pointsBlockPrefab) {
-        if (!_points.empty()) platform::Log::Error(std::string(DEBUG_LOG_PREFIX) + "No points block template: no blocks laid out");
+        if (!_points.empty())
+            platform::Log::Error(std::string(DEBUG_LOG_PREFIX) + "No points block template: no blocks laid out");
         return;
     }
     if (!_pointsHolder) {
-        if (!_points.empty()) platform::Log::Error(std::string(DEBUG_LOG_PREFIX) + "No points holder: no blocks laid out");
+        if (!_points.empty())
+            platform::Log::Error(std::string(DEBUG_LOG_PREFIX) + "No points holder: no blocks laid out");
         return;
     }
     for (std::size_t i = 0; i < _points.size(); ++i) {

@@ -119,9 +119,7 @@ void GameController::SwitchGameState(EGameState state) {
             GameServices::ShowScreen(GameServices::GameScreen::FrontEnd);
             break;
         }
-        case EGameState::FOLLOW_PLAYER:
-            GameServices::ShowScreen(GameServices::GameScreen::Game);
-            break;
+        case EGameState::FOLLOW_PLAYER: GameServices::ShowScreen(GameServices::GameScreen::Game); break;
         case EGameState::RAMP:
             GameServices::ShowScreen(GameServices::GameScreen::PowerUp);
             _powerUpAudioSource = GameServices::PlayOneShotSFX(GlobalDefines::AUDIOGROUP_SFX_POWER_UP);
@@ -141,8 +139,7 @@ void GameController::SwitchGameState(EGameState state) {
             StartRoutine(ShowWinScreenAfterDelay());
             if (_player) {
                 const platform::Vector3 at = _player->transform().position();
-                if (_endZoneConfettiPool)
-                    _endZoneConfettiPool->Instantiate(at, platform::Quaternion::identity());
+                if (_endZoneConfettiPool) _endZoneConfettiPool->Instantiate(at, platform::Quaternion::identity());
                 else if (_endZoneConfettiPrefab)
                     platform::Instantiate(*_endZoneConfettiPrefab, at, platform::Quaternion::identity());
             }

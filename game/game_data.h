@@ -33,7 +33,8 @@ public:
     // The vehicles of one evolution type; slot i is the vehicle of vehicle index i.
     struct EvolutionGroup {
         EEvolutionType _type = EEvolutionType::MAN;
-        std::vector<platform::Ref<platform::SceneObject>> _vehicles = std::vector<platform::Ref<platform::SceneObject>>(3);
+        std::vector<platform::Ref<platform::SceneObject>> _vehicles =
+            std::vector<platform::Ref<platform::SceneObject>>(3);
 
         EEvolutionType _pType() const { return _type; }
         const std::vector<platform::Ref<platform::SceneObject>>& _pVehicles() const { return _vehicles; }

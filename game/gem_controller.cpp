@@ -9,7 +9,6 @@
 #include "platform/engine/engine.h"
 #include "platform/ui/graphic.h"
 
-
 using QuarroEngine::SaveData::SaveDataFacade;
 
 namespace {

@@ -98,8 +98,14 @@ HapticState& Initialised() {
     s.successPatternAmplitude = {0, s.lightAmplitude, 0, s.heavyAmplitude};
     s.warningPattern = {0, s.heavyDuration, s.lightDuration, s.mediumDuration};
     s.warningPatternAmplitude = {0, s.heavyAmplitude, 0, s.mediumAmplitude};
-    s.failurePattern = {0, s.mediumDuration, s.lightDuration, s.mediumDuration,
-                        s.lightDuration, s.heavyDuration, s.lightDuration, s.lightDuration};
+    s.failurePattern = {0,
+                        s.mediumDuration,
+                        s.lightDuration,
+                        s.mediumDuration,
+                        s.lightDuration,
+                        s.heavyDuration,
+                        s.lightDuration,
+                        s.lightDuration};
     s.failurePatternAmplitude = {0, s.mediumAmplitude, 0, s.mediumAmplitude, 0, s.heavyAmplitude, 0, s.lightAmplitude};
 
     // Without the activity or its vibrator the values above still stand; every vibration
@@ -108,7 +114,8 @@ HapticState& Initialised() {
         AndroidBridge& bridge = AndroidBridge::Instance();
         s.HostPlayerClass = bridge.FindClass(AndroidBridge::kPlayerClassName);
         s.CurrentActivity = AsObject(bridge.GetStatic(s.HostPlayerClass, "currentActivity"));
-        s.AndroidVibrator = AsObject(bridge.Call(s.CurrentActivity, "getSystemService", JavaArgs{std::string("vibrator")}));
+        s.AndroidVibrator =
+            AsObject(bridge.Call(s.CurrentActivity, "getSystemService", JavaArgs{std::string("vibrator")}));
     } catch (const std::exception& e) {
         LogFailureOnce(e.what());
     }
@@ -133,27 +140,13 @@ void HapticManager::DoHaptic(eHapticType type) {
     try {
         HapticState& s = Initialised();
         switch (type) {
-            case eHapticType::SELECTION:
-                AndroidVibrate(s.lightDuration, s.lightAmplitude);
-                break;
-            case eHapticType::SUCCESS:
-                AndroidVibrate(s.successPattern, s.successPatternAmplitude, -1);
-                break;
-            case eHapticType::WARNING:
-                AndroidVibrate(s.warningPattern, s.warningPatternAmplitude, -1);
-                break;
-            case eHapticType::FAILURE:
-                AndroidVibrate(s.failurePattern, s.failurePatternAmplitude, -1);
-                break;
-            case eHapticType::LIGHT_IMPACT:
-                AndroidVibrate(s.lightDuration, s.lightAmplitude);
-                break;
-            case eHapticType::MEDIUM_IMPACT:
-                AndroidVibrate(s.mediumDuration, s.mediumAmplitude);
-                break;
-            case eHapticType::HEAVY_IMPACT:
-                AndroidVibrate(s.heavyDuration, s.heavyAmplitude);
-                break;
+            case eHapticType::SELECTION: AndroidVibrate(s.lightDuration, s.lightAmplitude); break;
+            case eHapticType::SUCCESS: AndroidVibrate(s.successPattern, s.successPatternAmplitude, -1); break;
+            case eHapticType::WARNING: AndroidVibrate(s.warningPattern, s.warningPatternAmplitude, -1); break;
+            case eHapticType::FAILURE: AndroidVibrate(s.failurePattern, s.failurePatternAmplitude, -1); break;
+            case eHapticType::LIGHT_IMPACT: AndroidVibrate(s.lightDuration, s.lightAmplitude); break;
+            case eHapticType::MEDIUM_IMPACT: AndroidVibrate(s.mediumDuration, s.mediumAmplitude); break;
+            case eHapticType::HEAVY_IMPACT: AndroidVibrate(s.heavyDuration, s.heavyAmplitude); break;
         }
     } catch (const std::exception& e) {
         LogFailureOnce(e.what());
@@ -221,8 +214,8 @@ void HapticManager::AndroidVibrate(const std::vector<std::int64_t>& pattern, std
         return;
     }
     VibrationEffectClassInitialization();
-    VibrateWithEffect(s, AndroidBridge::Instance().CallStatic(s.VibrationEffectClass, "createWaveform",
-                                                              JavaArgs{pattern, repeat}));
+    VibrateWithEffect(
+        s, AndroidBridge::Instance().CallStatic(s.VibrationEffectClass, "createWaveform", JavaArgs{pattern, repeat}));
 }
 
 void HapticManager::AndroidVibrate(const std::vector<std::int64_t>& pattern,
@@ -269,7 +262,8 @@ std::optional<std::int32_t> HapticManager::ParseSDKVersion(std::string_view desc
 std::int32_t HapticManager::AndroidSDKVersion() {
     HapticState& s = State();
     if (s.sdkVersion == -1) {
-        if (s.sdkVersionUnreadable) throw std::runtime_error("no Android API level in the operating-system description");
+        if (s.sdkVersionUnreadable)
+            throw std::runtime_error("no Android API level in the operating-system description");
         const std::string description = AndroidBridge::OperatingSystemDescription();
         std::optional<std::int32_t> level = ParseSDKVersion(description);
 #if !defined(__ANDROID__)
@@ -280,7 +274,8 @@ std::int32_t HapticManager::AndroidSDKVersion() {
 #endif
         if (!level) {
             s.sdkVersionUnreadable = true;
-            throw std::runtime_error("no Android API level in the operating-system description \"" + description + "\"");
+            throw std::runtime_error("no Android API level in the operating-system description \"" + description +
+                                     "\"");
         }
         s.sdkVersion = *level;
     }
@@ -295,7 +290,8 @@ void HapticManager::SetSDKVersion(std::int32_t level) {
 
 void HapticManager::VibrationEffectClassInitialization() {
     HapticState& s = Initialised();
-    if (!s.VibrationEffectClass) s.VibrationEffectClass = AndroidBridge::Instance().FindClass(kVibrationEffectClassName);
+    if (!s.VibrationEffectClass)
+        s.VibrationEffectClass = AndroidBridge::Instance().FindClass(kVibrationEffectClassName);
 }
 
 void HapticManager::ResetForTests() { State() = HapticState{}; }

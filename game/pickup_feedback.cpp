@@ -17,8 +17,7 @@ void PickupFeedback::OnCreate() {
     }
 }
 
-void PickupFeedback::Setup(const platform::Vector3& screenPosition, std::int32_t amount,
-                           OnCompleteAction onComplete) {
+void PickupFeedback::Setup(const platform::Vector3& screenPosition, std::int32_t amount, OnCompleteAction onComplete) {
     // A pooled element handed out again before its rise ended starts over.
     _sequence.Kill();
     _onComplete = std::move(onComplete);
@@ -46,6 +45,4 @@ void PickupFeedback::OnSequenceComplete() {
     if (_onComplete) _onComplete(&sceneObject());
 }
 
-void PickupFeedback::Describe(platform::TypeBuilder<PickupFeedback>& t) {
-    t.Field("_text", &PickupFeedback::_text);
-}
+void PickupFeedback::Describe(platform::TypeBuilder<PickupFeedback>& t) { t.Field("_text", &PickupFeedback::_text); }

@@ -10,7 +10,6 @@
 #include "platform/audio/audio_components.h"
 #include "platform/core/log.h"
 #include "platform/engine/random.h"
-#include "platform/time/time.h"
 #include "platform/path/track_path.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
@@ -20,6 +19,7 @@
 #include "platform/render/shader.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
+#include "platform/time/time.h"
 
 namespace {
 
@@ -89,9 +89,9 @@ void Player::Initialise(platform::TrackPath* trackPath) {
         const int height = camera->pixelHeight();
         if (height > 0) {
             const float depth = transform().position().z - camera->transform().position().z;
-            _screenMoveDeltaToWorldCord =
-                depth * 2.0f * std::tan(camera->fieldOfView * platform::Mathf::PI / 180.0f * 0.5f) /
-                static_cast<float>(height);
+            _screenMoveDeltaToWorldCord = depth * 2.0f *
+                                          std::tan(camera->fieldOfView * platform::Mathf::PI / 180.0f * 0.5f) /
+                                          static_cast<float>(height);
         } else {
             platform::Log::Error(Prefixed("Initialise: the main camera has no pixels; steering uses no screen scale"));
         }
@@ -163,8 +163,8 @@ void Player::UpdateFollowPath() {
 
     platform::Quaternion target = path.GetRotationAtDistance(_distanceTravelled);
     target.z = 0;  // keeps the body upright on banked stretches; not renormalised on purpose
-    root.rotation(platform::Quaternion::Normalize(
-        platform::Quaternion::Slerp(_body->rotation(), target, dt * _rotateSpeed)));
+    root.rotation(
+        platform::Quaternion::Normalize(platform::Quaternion::Slerp(_body->rotation(), target, dt * _rotateSpeed)));
 
     _targetVeloctyX = Vector3::Lerp(_targetVeloctyX, _velocityX, dt * _sidewaysSpeed);
     Vector3 local = _visualHolder->localPosition() + _targetVeloctyX;
@@ -321,8 +321,9 @@ void Player::Devolve() {
     // One entry below what an evolve to this index gives: the band of the lower vehicle
     // then starts where the one below it was reached.
     const int below = _vehicleIndex - 1;
-    _previousPointsToEvolve =
-        (below >= 0 && below < static_cast<int>(_evolvePoints.size())) ? _evolvePoints[static_cast<std::size_t>(below)] : 0;
+    _previousPointsToEvolve = (below >= 0 && below < static_cast<int>(_evolvePoints.size()))
+                                  ? _evolvePoints[static_cast<std::size_t>(below)]
+                                  : 0;
     OnEvolve();
 }
 
@@ -378,7 +379,8 @@ platform::Routine Player::SetVehicleRoutine() {
     } else if (platform::SceneObject* copy = platform::Instantiate(*vehicleTemplate, _visualHolder.get())) {
         _vehicle = copy->GetComponent<Vehicle>();
         if (!_vehicle)
-            platform::Log::Error(Prefixed("Vehicle template '" + vehicleTemplate->name() + "' has no Vehicle component"));
+            platform::Log::Error(
+                Prefixed("Vehicle template '" + vehicleTemplate->name() + "' has no Vehicle component"));
     }
 
     if (!GameController::_pIsGamePlayOrRampState()) co_return;
@@ -395,8 +397,9 @@ platform::Routine Player::SetVehicleRoutine() {
 }
 
 platform::TweenHandle Player::TweenSlice(float to) {
-    return platform::Tween::To([] { return _evolveSlice; }, [](float v) { _evolveSlice = v; }, to, 0.5f)
-        .OnUpdate([] { platform::Shader::SetGlobalFloat(SliceParam(), _evolveSlice); });
+    return platform::Tween::To([] { return _evolveSlice; }, [](float v) { _evolveSlice = v; }, to, 0.5f).OnUpdate([] {
+        platform::Shader::SetGlobalFloat(SliceParam(), _evolveSlice);
+    });
 }
 
 void Player::SetSpeed(float targetSpeed) {

@@ -13,9 +13,9 @@
 #include "game/game_controller.h"
 #include "platform/core/event.h"
 #include "platform/data/fields.h"
-#include "platform/time/routine.h"
 #include "platform/math/math.h"
 #include "platform/scene/component.h"
+#include "platform/time/routine.h"
 #include "platform/tween/tween.h"
 
 namespace platform {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/time/time.h"
 #include "platform/input/input.h"
+#include "platform/time/time.h"
 
 PlayerInput::PlayerInput() { ResetReadings(); }
 

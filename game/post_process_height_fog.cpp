@@ -56,12 +56,9 @@ void PostProcessHeightFog::RegisterShader() {
     platform::Shader::Options options;
     options.cull = platform::CullMode::Off;
     options.zWrite = false;
-    options.defaults = {{"_FogColor", {0.75f, 0.85f, 1.0f, 1.0f}},
-                        {"_FogHeightStart", {-20.0f, 0, 0, 0}},
-                        {"_FogHeightEnd", {40.0f, 0, 0, 0}},
-                        {"_FogDistanceStart", {150.0f, 0, 0, 0}},
-                        {"_FogDistanceEnd", {2500.0f, 0, 0, 0}},
-                        {"_FogDensity", {0.85f, 0, 0, 0}}};
+    options.defaults = {{"_FogColor", {0.75f, 0.85f, 1.0f, 1.0f}}, {"_FogHeightStart", {-20.0f, 0, 0, 0}},
+                        {"_FogHeightEnd", {40.0f, 0, 0, 0}},       {"_FogDistanceStart", {150.0f, 0, 0, 0}},
+                        {"_FogDistanceEnd", {2500.0f, 0, 0, 0}},   {"_FogDensity", {0.85f, 0, 0, 0}}};
     platform::Shader::Register(SHADER_NAME, platform::Shader::FullscreenVertexSource(), kFogFragment, options);
 }
 
@@ -82,11 +79,10 @@ void PostProcessHeightFog::OnStart() {
             Log::Warning(std::string(DEBUG_LOG_PREFIX) + "No camera set on '" + sceneObject().name() +
                          "': using the camera beside it.");
     }
-    if (_camera)
-        _camera->depthTextureMode = platform::DepthTextureMode::Depth;
-    else
-        Log::Error(std::string(DEBUG_LOG_PREFIX) + "No camera on '" + sceneObject().name() + "': no fog.");
-    if (!_fogMaterial) Log::Error(std::string(DEBUG_LOG_PREFIX) + "No fog material on '" + sceneObject().name() + "': no fog.");
+    if (_camera) _camera->depthTextureMode = platform::DepthTextureMode::Depth;
+    else Log::Error(std::string(DEBUG_LOG_PREFIX) + "No camera on '" + sceneObject().name() + "': no fog.");
+    if (!_fogMaterial)
+        Log::Error(std::string(DEBUG_LOG_PREFIX) + "No fog material on '" + sceneObject().name() + "': no fog.");
 }
 
 bool PostProcessHeightFog::OnRenderImage(platform::RenderTexture& source, platform::RenderTexture& destination) {

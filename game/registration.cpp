@@ -2,6 +2,7 @@
 // adds its line here.
 #include "game/registration.h"
 
+#include "framework/registration.h"
 #include "game/animator_controller.h"
 #include "game/camera_manager.h"
 #include "game/destructable.h"
@@ -15,8 +16,8 @@
 #include "game/pickup.h"
 #include "game/pickup_feedback.h"
 #include "game/player.h"
-#include "game/pooled_effect.h"
 #include "game/points_block.h"
+#include "game/pooled_effect.h"
 #include "game/post_process_height_fog.h"
 #include "game/road_collider.h"
 #include "game/screens/game_screen_service.h"
@@ -26,7 +27,6 @@
 #include "game/trail_render_control.h"
 #include "game/ui_behaviours.h"
 #include "game/vehicle.h"
-#include "framework/registration.h"
 #include "platform/data/assets.h"
 #include "platform/scene/scene_object.h"
 

@@ -15,7 +15,8 @@ void RoadCollider::OnEnable() {
     if (!_meshFilter) return;
 
     platform::Mesh* mesh = _meshFilter->sharedMesh();
-    if (mesh == nullptr && !_meshFilter->primitive().empty()) mesh = platform::Mesh::Primitive(_meshFilter->primitive());
+    if (mesh == nullptr && !_meshFilter->primitive().empty())
+        mesh = platform::Mesh::Primitive(_meshFilter->primitive());
     if (mesh == nullptr) {
         platform::Log::Error(std::string(DEBUG_LOG_PREFIX) + "\"" + sceneObject().name() +
                              "\": its mesh filter holds no mesh; the road gets no collision shape");

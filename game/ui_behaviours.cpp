@@ -5,18 +5,17 @@
 #include <string>
 #include <utility>
 
+#include "game/cosmetic_random.h"
 #include "game/game_controller.h"
 #include "game/player.h"
 #include "game/vehicle.h"
 #include "platform/core/log.h"
-#include "game/cosmetic_random.h"
-#include "platform/time/time.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/scene/transform.h"
+#include "platform/time/time.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
-
 
 // ---- UIFromToMover --------------------------------------------------------------------
 

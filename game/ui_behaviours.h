@@ -12,9 +12,9 @@
 #include "platform/math/math.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/texture.h"
-#include "platform/ui/canvas.h"
 #include "platform/scene/component.h"
 #include "platform/scene/scene_object.h"
+#include "platform/ui/canvas.h"
 
 enum class EGameState : std::int32_t;
 

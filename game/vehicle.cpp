@@ -9,11 +9,11 @@
 #include "game/player.h"
 #include "platform/core/log.h"
 #include "platform/deform/bend_deformer.h"
-#include "platform/time/time.h"
 #include "platform/math/mathf.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/transform.h"
+#include "platform/time/time.h"
 
 namespace {
 // The solid box sits just inside the trigger, so the trigger always touches first.

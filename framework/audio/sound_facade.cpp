@@ -6,11 +6,11 @@
 #include "framework/util/easing.h"
 #include "platform/audio/mixer.h"
 #include "platform/core/log.h"
-#include "platform/time/routine.h"
-#include "platform/time/time.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/transform.h"
 #include "platform/services/preference_store.h"
+#include "platform/time/routine.h"
+#include "platform/time/time.h"
 
 namespace {
 constexpr eVolumeChannels kChannels[] = {eVolumeChannels::MASTER, eVolumeChannels::MUSIC_MASTER,
@@ -426,11 +426,12 @@ void SoundFacade::FadeGameSFXOut(float fadeTime, bool resetFadeOnActiveSceneChan
         SetMixerFloat(MIXER_PARAM_VOL_SFX_GAME, VOLUME_DB_MIN);
     }
     if (resetFadeOnActiveSceneChange) {
-        _sceneChangedToken = platform::SceneManager::activeSceneChanged().Add([this](platform::Scene*, platform::Scene*) {
-            StopGameSfxFadeReset();
-            _isGameSfxFading = false;
-            SetMixerFloat(MIXER_PARAM_VOL_SFX_GAME, VOLUME_DB_MAX);
-        });
+        _sceneChangedToken =
+            platform::SceneManager::activeSceneChanged().Add([this](platform::Scene*, platform::Scene*) {
+                StopGameSfxFadeReset();
+                _isGameSfxFading = false;
+                SetMixerFloat(MIXER_PARAM_VOL_SFX_GAME, VOLUME_DB_MAX);
+            });
     }
 }
 
@@ -466,9 +467,7 @@ platform::AudioSource* SoundFacade::PlaySfx(SoundFacadePool* pool, bool isLoop, 
     SoundFacadePooledElement* element = nullptr;
     bool isModified = false;
     switch (behaviour->_pCreationBehaviour()) {
-        case CREATION_BEHAVIOUR::CREATE_NEW:
-            element = pool->GetFreeElement(group.poolPriority);
-            break;
+        case CREATION_BEHAVIOUR::CREATE_NEW: element = pool->GetFreeElement(group.poolPriority); break;
         case CREATION_BEHAVIOUR::ALWAYS_MODIFY:
             element = pool->GetExistingElementByGroupName(group.soundGroupName);
             isModified = element != nullptr;

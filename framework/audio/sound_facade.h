@@ -85,8 +85,7 @@ public:
 
     // ---- effects: the source that will play, or null
     platform::AudioSource* PlayOneShotSFX(std::string_view soundGroupID, float delay = 0,
-                                          OnCompletedAction onCompletedAction = nullptr,
-                                          std::string_view tagName = {},
+                                          OnCompletedAction onCompletedAction = nullptr, std::string_view tagName = {},
                                           std::string_view spawnBehaviour = DEFAULT_SPAWN_BEHAVIOUR);
     platform::AudioSource* PlayOneShotSFX(std::string_view soundGroupID, const platform::Vector3& location,
                                           float delay = 0, OnCompletedAction onCompletedAction = nullptr,
@@ -97,8 +96,7 @@ public:
                                           std::string_view tagName = {},
                                           std::string_view spawnBehaviour = DEFAULT_SPAWN_BEHAVIOUR);
     platform::AudioSource* PlayLoopingSFX(std::string_view soundGroupID, float delay = 0,
-                                          OnCompletedAction onCompletedAction = nullptr,
-                                          std::string_view tagName = {},
+                                          OnCompletedAction onCompletedAction = nullptr, std::string_view tagName = {},
                                           std::string_view spawnBehaviour = DEFAULT_SPAWN_BEHAVIOUR);
     platform::AudioSource* PlayLoopingSFX(std::string_view soundGroupID, const platform::Vector3& location,
                                           float delay = 0, OnCompletedAction onCompletedAction = nullptr,

@@ -1,7 +1,7 @@
 #include "framework/audio/sound_facade_pool.h"
 
-#include "platform/time/time.h"
 #include "platform/scene/transform.h"
+#include "platform/time/time.h"
 
 namespace {
 float Now() { return static_cast<float>(platform::Time::unscaledTime()); }
@@ -109,7 +109,7 @@ void SoundFacadePooledElement::OnHijack() {
 // ---- pool ---------------------------------------------------------------------------
 
 SoundFacadePool::SoundFacadePool(int size, std::string_view nameIdentifier, platform::Transform* parent)
-    : _poolSize(std::max(size, 0)) {
+        : _poolSize(std::max(size, 0)) {
     _poolElements.reserve(static_cast<std::size_t>(_poolSize));
     _unusedElements.assign(static_cast<std::size_t>(_poolSize), 0);
     _usedElements.assign(static_cast<std::size_t>(_poolSize), -1);
@@ -255,7 +255,8 @@ void SoundFacadePool::FindActiveAudioSources(std::string_view clipName,
     }
 }
 
-SoundFacadePooledElement* SoundFacadePool::FindActiveAudioElementByTransform(const platform::Transform* transform) const {
+SoundFacadePooledElement* SoundFacadePool::FindActiveAudioElementByTransform(
+    const platform::Transform* transform) const {
     if (!transform) return nullptr;
     return FirstWhere([&](const SoundFacadePooledElement& e) { return e._pTrackableTransform() == transform; });
 }
@@ -263,7 +264,8 @@ SoundFacadePooledElement* SoundFacadePool::FindActiveAudioElementByTransform(con
 std::string SoundFacadePool::ReportPools() {
     _dummySB = "Unused Elements\n";
     for (int i = 0; i <= _unusedElementHead; ++i) {
-        _dummySB += _poolElements[static_cast<std::size_t>(_unusedElements[static_cast<std::size_t>(i)])]->sceneObject().name();
+        _dummySB +=
+            _poolElements[static_cast<std::size_t>(_unusedElements[static_cast<std::size_t>(i)])]->sceneObject().name();
         _dummySB += "\n";
     }
     _dummySB += "\n\nUsed Elements\n";

@@ -11,28 +11,24 @@ namespace QuarroEngine {
 
 CameraBlend::CameraBlend(platform::Camera* blendCamera, const CameraState& start, const CameraState& target,
                          float duration, Easing::EaseType easeType, std::function<void()> onComplete)
-    : _blendCamera(blendCamera),
-      _duration(duration),
-      _easeType(easeType),
-      _onComplete(std::move(onComplete)),
-      _startState(start),
-      _targetState(target),
-      _blendState(start) {
+        : _blendCamera(blendCamera),
+          _duration(duration),
+          _easeType(easeType),
+          _onComplete(std::move(onComplete)),
+          _startState(start),
+          _targetState(target),
+          _blendState(start) {
     if (!(_duration >= 0)) {
         platform::Log::Error(std::string(LOG_TAG) + "A blend needs a duration of 0 or more seconds; blending at once.");
         _duration = 0;
     }
-    if (!_blendCamera)
-        platform::Log::Error(std::string(LOG_TAG) + "No camera to blend.");
-    else
-        _blendState.CopyTo(_blendCamera.get());
+    if (!_blendCamera) platform::Log::Error(std::string(LOG_TAG) + "No camera to blend.");
+    else _blendState.CopyTo(_blendCamera.get());
 }
 
 void CameraBlend::Update(const platform::Camera* targetCamera, float dt) {
-    if (targetCamera)
-        _targetState.CopyFrom(targetCamera);
-    else
-        platform::Log::Error(std::string(LOG_TAG) + "Update: no target camera; keeping the last target.");
+    if (targetCamera) _targetState.CopyFrom(targetCamera);
+    else platform::Log::Error(std::string(LOG_TAG) + "Update: no target camera; keeping the last target.");
     Update(dt);
 }
 

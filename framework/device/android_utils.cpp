@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kContextCompat = "androidx.core.content.ContextCompat";
 constexpr const char* kNotificationManagerCompat = "androidx.core.app.NotificationManagerCompat";
 constexpr const char* kSecureSettings = "android.provider.Settings$Secure";
-constexpr const char* kTelephonyService = "phone";    // Context.TELEPHONY_SERVICE
+constexpr const char* kTelephonyService = "phone";       // Context.TELEPHONY_SERVICE
 constexpr const char* kAndroidIdSetting = "android_id";  // Settings.Secure.ANDROID_ID
 constexpr std::int32_t kPermissionGranted = 0;
 
@@ -96,8 +96,8 @@ void AndroidUtils::RequestPermissions(const std::vector<std::string>& perms, int
 bool AndroidUtils::AreNotificationsEnabled() {
     try {
         AndroidBridge& bridge = AndroidBridge::Instance();
-        auto manager = AsObject(bridge.CallStatic(bridge.FindClass(kNotificationManagerCompat), "from",
-                                                  JavaArgs{CurrentActivity(bridge)}));
+        auto manager = AsObject(
+            bridge.CallStatic(bridge.FindClass(kNotificationManagerCompat), "from", JavaArgs{CurrentActivity(bridge)}));
         const JavaValue answer = bridge.Call(manager, "areNotificationsEnabled", {});
         const auto* enabled = std::get_if<bool>(&answer);
         return enabled && *enabled;

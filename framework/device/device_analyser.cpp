@@ -23,8 +23,8 @@ void ScoreMeasure(int32_t value, const std::vector<DeviceAnalyser::Benchmark>& t
     const int64_t x = value;
     // On the first row itself a measure scores that row, as it does approaching it from below.
     if (x <= row(0)) {
-        score = static_cast<float>(static_cast<double>(x) / static_cast<double>(row(0)) *
-                                   static_cast<double>(rowScore(0)));
+        score =
+            static_cast<float>(static_cast<double>(x) / static_cast<double>(row(0)) * static_cast<double>(rowScore(0)));
         return;
     }
     for (std::size_t i = 1; i < table.size(); ++i) {

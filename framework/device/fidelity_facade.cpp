@@ -5,7 +5,6 @@
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
 
-
 void FidelityFacade::OnStartInitialising() {
     _initState = InitialisationState::INITIALISING;
     DoInit();
@@ -33,8 +32,8 @@ void FidelityFacade::DoInit() {
     }
 
     platform::Application::targetFrameRate(_targetFrameRate);
-    platform::Log::Info(std::string(LOG_TAG) + "Target frame rate: " +
-                        std::to_string(platform::Application::targetFrameRate()));
+    platform::Log::Info(std::string(LOG_TAG) +
+                        "Target frame rate: " + std::to_string(platform::Application::targetFrameRate()));
 }
 
 void FidelityFacade::ApplyCameraSettings(platform::Camera* camera) const {

@@ -5,7 +5,7 @@
 namespace QuarroEngine {
 
 FrameRateTracker::FrameRateTracker(float measurePeriod)
-    : _measurePeriod(measurePeriod > 0 ? measurePeriod : MEASURE_PERIOD_DEFAULT) {
+        : _measurePeriod(measurePeriod > 0 ? measurePeriod : MEASURE_PERIOD_DEFAULT) {
     Reset();
 }
 

@@ -1,6 +1,5 @@
 #include "framework/device/low_fidelity_material_look_up.h"
 
-
 void LowFidelityMaterialLookUp::Initialise() {
     QuarroScriptableSingleton<LowFidelityMaterialLookUp>::Initialise();
     Init();

@@ -5,17 +5,18 @@
 #include "platform/core/log.h"
 #include "platform/scene/transform.h"
 
-
 void LowFidelityMaterialSwap::OnCreate() {
     if (IsLowFidelityDevice()) DoSwap();
 }
 
 void LowFidelityMaterialSwap::DoSwap() {
     DSwapFunction swap = nullptr;
-    if (_lowFiMaterial) swap = _specificNormalMaterial ? &LowFidelityMaterialSwap::DoSwap_Specific
-                                                       : &LowFidelityMaterialSwap::DoSwap_Default;
-    else swap = _specificNormalMaterial ? &LowFidelityMaterialSwap::DoSwap_SpecificLookUp
-                                        : &LowFidelityMaterialSwap::DoSwap_LookUp;
+    if (_lowFiMaterial)
+        swap = _specificNormalMaterial ? &LowFidelityMaterialSwap::DoSwap_Specific
+                                       : &LowFidelityMaterialSwap::DoSwap_Default;
+    else
+        swap = _specificNormalMaterial ? &LowFidelityMaterialSwap::DoSwap_SpecificLookUp
+                                       : &LowFidelityMaterialSwap::DoSwap_LookUp;
     SwapOn(sceneObject(), swap, _affectChildren);
 }
 

@@ -15,7 +15,7 @@ public:
     static constexpr const char* LOG_TAG = "[LowFidelityMaterialSwap] ";
 
     using DSwapFunction = void (LowFidelityMaterialSwap::*)(platform::Renderer& renderer,
-                                                           platform::Material* normalMaterial);
+                                                            platform::Material* normalMaterial);
 
     void OnCreate() override;
     void DoSwap();

@@ -2,7 +2,6 @@
 
 #include "framework/device/fidelity_facade.h"
 
-
 void DeactivateOnLowFidelity::CheckDeactivate() {
     if (IsLowFidelityDevice()) DoDeactivate();
 }

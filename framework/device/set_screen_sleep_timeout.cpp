@@ -2,5 +2,4 @@
 
 #include "platform/app/screen.h"
 
-
 void SetScreenSleepTimeout::OnCreate() { platform::Screen::sleepTimeout(static_cast<int>(_sleepTimeout)); }

@@ -122,8 +122,8 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 // ---- construction and URL
 
 DownloadRequest::DownloadRequest(const std::string& url)
-    : _dataPath(EnsureTrailingSlash(Files::PersistentDataPath())),
-      _streamingPath(EnsureTrailingSlash(Files::AssetsPath())) {
+        : _dataPath(EnsureTrailingSlash(Files::PersistentDataPath())),
+          _streamingPath(EnsureTrailingSlash(Files::AssetsPath())) {
     requestUrl(url);
 }
 
@@ -412,8 +412,7 @@ bool DownloadRequest::UpdateTimeout(float progress) {
     const int value = static_cast<int>(std::floor(progress * 100000.0f));
     if (value == _lastBytes) {
         _timeoutTimer += platform::Time::unscaledDeltaTime();
-        if (doVerboseDebug)
-            VerboseLog(fmt::format("Updating timeout [{:.1f}/{}]", _timeoutTimer, _requestTimeout));
+        if (doVerboseDebug) VerboseLog(fmt::format("Updating timeout [{:.1f}/{}]", _timeoutTimer, _requestTimeout));
     } else {
         _timeoutTimer = 0;
         if (doVerboseDebug) VerboseLog(fmt::format("Updating progress [{}%]", value / 1000));
@@ -543,8 +542,8 @@ bool DownloadRequest::WriteDownload() {
     DebugLog("Download complete. Writing download to file [" + localFilePath + "]");
     if (!EnsureDataPath()) return false;
     if (Files::WriteAllBytesAtomic(localFilePath, _request->Bytes())) return true;
-    Log::Error(std::string(LOG_PREFIX) + "Failed to write download [" + requestName + "] to file! Error [cannot write " +
-               localFilePath + "]");
+    Log::Error(std::string(LOG_PREFIX) + "Failed to write download [" + requestName +
+               "] to file! Error [cannot write " + localFilePath + "]");
     return false;
 }
 
@@ -673,8 +672,8 @@ void DownloadRequest::ReadDateAndFreshness() {
         _hasDLDateBeenSet = true;
         if (const std::string* date = FindHeader(DATE_KEY)) {
             platform::DateTime utc;
-            _downloadTime = platform::TryParseHttpDateGeneral(*date, utc) ? utc.ToLocalTime()
-                                                                            : platform::DateTime::MinValue();
+            _downloadTime =
+                platform::TryParseHttpDateGeneral(*date, utc) ? utc.ToLocalTime() : platform::DateTime::MinValue();
         } else {
             _downloadTime = platform::DeviceClock::Now();
         }
@@ -709,10 +708,9 @@ void DownloadRequest::success() {
         _hasCheckedForLocalHeaderInfo = true;
         ResetProgress();
         EnsureDriver();
-        const std::string url =
-            FileHelper::AddLocalFileUrlScheme(_downloadLocation == DownloadLocation::LOCAL_STREAMING
-                                                  ? _streamingHeaderInfoFilePath
-                                                  : _persistantHeaderInfoFilePath);
+        const std::string url = FileHelper::AddLocalFileUrlScheme(_downloadLocation == DownloadLocation::LOCAL_STREAMING
+                                                                      ? _streamingHeaderInfoFilePath
+                                                                      : _persistantHeaderInfoFilePath);
         DebugLog("Fetching local header info from [" + url + "]");
         _headerRequest = HttpRequest::Get(url);
         _headerRequest->Send();

@@ -49,7 +49,7 @@ const char* EDownloadLibraryName(EDownloadLibrary library);
 struct FormDataEntry {
     FormDataEntry() = default;
     FormDataEntry(std::string key_, std::string value_, bool doEncrypt_ = false)
-        : key(std::move(key_)), value(std::move(value_)), doEncrypt(doEncrypt_) {}
+            : key(std::move(key_)), value(std::move(value_)), doEncrypt(doEncrypt_) {}
     std::string key;
     std::string value;
     bool doEncrypt = false;
@@ -66,8 +66,8 @@ public:
     static constexpr float DEFAULT_TIMEOUT = 2.5f;
     static constexpr const char* URL_FILENAME_REPLACEMENT = "_";
     static constexpr const char* URL_FILENAME_PARTS_TO_REPLACE[] = {"://", ".", "/", "?", "&", "="};
-    static constexpr const char* IMAGE_FILE_EXTENSIONS[] = {"png", "jpeg", "jpg", "bmp", "gif",
-                                                            "tiff", "ppm", "pgm", "pbm", "pnm"};
+    static constexpr const char* IMAGE_FILE_EXTENSIONS[] = {"png",  "jpeg", "jpg", "bmp", "gif",
+                                                            "tiff", "ppm",  "pgm", "pbm", "pnm"};
     static constexpr char RETURN = '\r';
     static constexpr char NEW_L = '\n';
     static constexpr char TAB = '\t';

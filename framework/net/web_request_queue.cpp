@@ -3,8 +3,8 @@
 #include <utility>
 
 WebRequestQueue::WebRequestQueue(const std::string& name)
-    : _actionQueue(std::make_shared<ActionQueue>(name)),
-      _isPausedRequests([this](bool state) { _isPaused = state; }, [this] { return _isPaused; }, false) {
+        : _actionQueue(std::make_shared<ActionQueue>(name)),
+          _isPausedRequests([this](bool state) { _isPaused = state; }, [this] { return _isPaused; }, false) {
     Wire(*_actionQueue);
 }
 
@@ -49,17 +49,16 @@ int WebRequestQueue::Add(std::shared_ptr<IWebRequest> request, const std::string
     IWebRequest* raw = request.get();
     const std::string name = raw->ToString();
     std::weak_ptr<ActionQueue> queue = _actionQueue;
-    return _actionQueue->AddAction(
-        [raw] { raw->Send(); },
-        [this, raw, queue, request](int id) {
-            _requests[id] = request;
-            // Before the action can start, so that even a result reported from inside
-            // Send() ends it.
-            raw->Add_pOnResult([queue, id](IWebRequest&) {
-                if (auto q = queue.lock()) q->OnActionComplete(id);
-            });
-        },
-        true, name, groupId, start);
+    return _actionQueue->AddAction([raw] { raw->Send(); },
+                                   [this, raw, queue, request](int id) {
+                                       _requests[id] = request;
+                                       // Before the action can start, so that even a result reported from inside
+                                       // Send() ends it.
+                                       raw->Add_pOnResult([queue, id](IWebRequest&) {
+                                           if (auto q = queue.lock()) q->OnActionComplete(id);
+                                       });
+                                   },
+                                   true, name, groupId, start);
 }
 
 void WebRequestQueue::CancelRequest(int downloadId) { _actionQueue->CancelAction(downloadId); }

@@ -12,8 +12,8 @@
 // needs no search; such an item belongs to at most one pool. Main thread only.
 
 #include <cstddef>
-#include <initializer_list>
 #include <functional>
+#include <initializer_list>
 #include <type_traits>
 #include <utility>
 
@@ -29,8 +29,8 @@ public:
     using Node = LinkedListNode<T>;
 
     explicit ObjectPool(int size = 0, DInternalAlloc internalAllocFn = {}, DInternalFree internalFreeFn = {})
-        : _internalAlloc(internalAllocFn ? std::move(internalAllocFn) : DefaultAlloc()),
-          _internalFree(internalFreeFn ? std::move(internalFreeFn) : DefaultFree()) {
+            : _internalAlloc(internalAllocFn ? std::move(internalAllocFn) : DefaultAlloc()),
+              _internalFree(internalFreeFn ? std::move(internalFreeFn) : DefaultFree()) {
         Resize(size);
     }
     // Releases the nodes; the objects still in the pool are the owner's to dispose of
@@ -114,8 +114,8 @@ protected:
     // overrides, so the subclass's constructor fills the pool (Size(size)) itself.
     struct DeferFill {};
     ObjectPool(DeferFill, DInternalAlloc internalAllocFn, DInternalFree internalFreeFn)
-        : _internalAlloc(internalAllocFn ? std::move(internalAllocFn) : DefaultAlloc()),
-          _internalFree(internalFreeFn ? std::move(internalFreeFn) : DefaultFree()) {}
+            : _internalAlloc(internalAllocFn ? std::move(internalAllocFn) : DefaultAlloc()),
+              _internalFree(internalFreeFn ? std::move(internalFreeFn) : DefaultFree()) {}
 
     // The node that is to hold a new object.
     virtual Node* InitListNode(const T& obj) { return new Node(obj); }
@@ -196,7 +196,8 @@ public:
     using typename ObjectPool<T>::DInternalFree;
 
     explicit ObjectPoolFF(int size = 0, DInternalAlloc internalAllocFn = {}, DInternalFree internalFreeFn = {})
-        : ObjectPool<T>(typename ObjectPool<T>::DeferFill{}, std::move(internalAllocFn), std::move(internalFreeFn)) {
+            : ObjectPool<T>(typename ObjectPool<T>::DeferFill{}, std::move(internalAllocFn),
+                            std::move(internalFreeFn)) {
         this->Size(size);
     }
     ~ObjectPoolFF() override { this->ReleaseAllNodes(); }

@@ -214,11 +214,8 @@ SceneObject* PrefabPool::AllocateFromPool(std::optional<platform::Vector3> posit
                 break;
             case EInstantiateFailedPolicy::GROW_BY_ONE:
             case EInstantiateFailedPolicy::GROW_BY_ORIG:
-            case EInstantiateFailedPolicy::GROW_DOUBLE:
-                data = GrowAndReallocateInstance();
-                break;
-            default:
-                break;
+            case EInstantiateFailedPolicy::GROW_DOUBLE: data = GrowAndReallocateInstance(); break;
+            default: break;
         }
     }
     if (!data) return nullptr;
@@ -272,9 +269,8 @@ PrefabPool::InstanceData* PrefabPool::GrowAndReallocateInstance() {
     if (_usageData) {
         _usageData->_growCount += 1;
         if (!_isGrowOk)
-            Log::Warning(_pLogTag() + "- Has grown " + std::to_string(_usageData->_growCount) +
-                         " times; currSize=" + std::to_string(_pPoolSize()) +
-                         ", origSize=" + std::to_string(_origInstanceCount));
+            Log::Warning(_pLogTag() + "- Has grown " + std::to_string(_usageData->_growCount) + " times; currSize=" +
+                         std::to_string(_pPoolSize()) + ", origSize=" + std::to_string(_origInstanceCount));
     }
     Log::Error("Pool size increased: " + sceneObject().name());
     return AllocateInternal();
@@ -316,8 +312,8 @@ void PrefabPool::ReturnAllToPool() {
 void PrefabPool::ReportUsage() {
     if (!_usageData) return;
     if (_pPoolSize() > _origInstanceCount) {
-        Log::Info(_pLogTag() + "- Has grown " + std::to_string(_usageData->_growCount) +
-                  " times; currSize=" + std::to_string(_pPoolSize()) + ", origSize=" + std::to_string(_origInstanceCount));
+        Log::Info(_pLogTag() + "- Has grown " + std::to_string(_usageData->_growCount) + " times; currSize=" +
+                  std::to_string(_pPoolSize()) + ", origSize=" + std::to_string(_origInstanceCount));
     } else if (_usageData->_minFreeCount <= 0) {
         Log::Info(_pLogTag() + "- Has Used ALL Allocations, Consider Raising");
     } else {

@@ -15,9 +15,8 @@ bool PlayerPrefsUtils::GetBool(std::string_view key, bool defaultValue) {
 void PlayerPrefsUtils::SetBool(std::string_view key, bool value) { Store().SetInt(key, value ? 1 : 0); }
 
 std::int64_t PlayerPrefsUtils::GetLong(std::string_view key, std::int64_t defaultValue) {
-    return GetStringAsValue<std::int64_t>(key, defaultValue, [](std::string_view text, std::int64_t& out) {
-        return platform::TryParseLong(text, out);
-    });
+    return GetStringAsValue<std::int64_t>(
+        key, defaultValue, [](std::string_view text, std::int64_t& out) { return platform::TryParseLong(text, out); });
 }
 
 void PlayerPrefsUtils::SetLong(std::string_view key, std::int64_t value) {
@@ -35,9 +34,8 @@ void PlayerPrefsUtils::SetULong(std::string_view key, std::uint64_t value) {
 }
 
 double PlayerPrefsUtils::GetDouble(std::string_view key, double defaultValue) {
-    return GetStringAsValue<double>(key, defaultValue, [](std::string_view text, double& out) {
-        return platform::TryParseDouble(text, out);
-    });
+    return GetStringAsValue<double>(
+        key, defaultValue, [](std::string_view text, double& out) { return platform::TryParseDouble(text, out); });
 }
 
 void PlayerPrefsUtils::SetDouble(std::string_view key, double value) {

@@ -24,22 +24,22 @@ public:
     using GetDefaultValueFunc = std::function<T()>;
 
     PlayerPrefsValue(std::string key, GetValueFunc getValue, SetValueFunc setValue, T defaultValue)
-        : _defaultValue(std::move(defaultValue)),
-          _key(std::move(key)),
-          _getValue(std::move(getValue)),
-          _setValue(std::move(setValue)) {}
+            : _defaultValue(std::move(defaultValue)),
+              _key(std::move(key)),
+              _getValue(std::move(getValue)),
+              _setValue(std::move(setValue)) {}
     PlayerPrefsValue(T value, std::string key, GetValueFunc getValue, SetValueFunc setValue, T defaultValue)
-        : PlayerPrefsValue(std::move(key), std::move(getValue), std::move(setValue), std::move(defaultValue)) {
+            : PlayerPrefsValue(std::move(key), std::move(getValue), std::move(setValue), std::move(defaultValue)) {
         Cache(std::move(value));
     }
     PlayerPrefsValue(std::string key, GetValueFunc getValue, SetValueFunc setValue, GetDefaultValueFunc getDefaultValue)
-        : _key(std::move(key)),
-          _getValue(std::move(getValue)),
-          _setValue(std::move(setValue)),
-          _getDefaultValue(std::move(getDefaultValue)) {}
+            : _key(std::move(key)),
+              _getValue(std::move(getValue)),
+              _setValue(std::move(setValue)),
+              _getDefaultValue(std::move(getDefaultValue)) {}
     PlayerPrefsValue(T value, std::string key, GetValueFunc getValue, SetValueFunc setValue,
                      GetDefaultValueFunc getDefaultValue)
-        : PlayerPrefsValue(std::move(key), std::move(getValue), std::move(setValue), std::move(getDefaultValue)) {
+            : PlayerPrefsValue(std::move(key), std::move(getValue), std::move(setValue), std::move(getDefaultValue)) {
         Cache(std::move(value));
     }
 

@@ -85,7 +85,9 @@ ISaveDataBackend* SaveDataFacade::DefaultBackendRaw() { return S().defaultBacken
 // ---- global group ---------------------------------------------------------------------
 
 bool SaveDataFacade::HasKey(std::string_view key) { return S().globalData->HasKey(key); }
-bool SaveDataFacade::GetBool(std::string_view key, bool defaultValue) { return S().globalData->GetBool(key, defaultValue); }
+bool SaveDataFacade::GetBool(std::string_view key, bool defaultValue) {
+    return S().globalData->GetBool(key, defaultValue);
+}
 std::int32_t SaveDataFacade::GetInt(std::string_view key, std::int32_t defaultValue) {
     return S().globalData->GetInt(key, defaultValue);
 }
@@ -154,8 +156,8 @@ void SaveDataFacade::SetBackend(std::shared_ptr<ISaveDataBackend> backend) {
 
 const std::shared_ptr<SaveDataGroup>& SaveDataFacade::_pGlobalData() { return S().globalData; }
 
-std::shared_ptr<SaveDataGroup> SaveDataFacade::CreateSaveDataGroup(std::string_view groupID,
-                                                                   std::shared_ptr<ISaveDataBackend> nonDefaultBackend) {
+std::shared_ptr<SaveDataGroup> SaveDataFacade::CreateSaveDataGroup(
+    std::string_view groupID, std::shared_ptr<ISaveDataBackend> nonDefaultBackend) {
     Log::Info(std::string(LOG_TAG) + "CreateSaveDataGroup: " + std::string(groupID));
     State& s = S();
     auto it = s.extGroups.find(groupID);

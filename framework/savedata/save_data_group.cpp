@@ -60,13 +60,14 @@ std::string SaveDataGroup::ValueTypeName(EValueType type) {
 // ---- construction and back-end --------------------------------------------------------
 
 SaveDataGroup::SaveDataGroup(std::string groupId, bool isPrefixKeys)
-    : SaveDataGroup(std::move(groupId), isPrefixKeys, nullptr) {}
+        : SaveDataGroup(std::move(groupId), isPrefixKeys, nullptr) {}
 
-SaveDataGroup::SaveDataGroup(std::string groupId, bool isPrefixKeys, std::shared_ptr<ISaveDataBackend> nonDefaultBackend)
-    : _groupId(std::move(groupId)),
-      _isPrefixKeys(isPrefixKeys),
-      _nonDefaultBackend(std::move(nonDefaultBackend)),
-      _keyListChanges([this] { OnKeyListChanged(); }) {
+SaveDataGroup::SaveDataGroup(std::string groupId, bool isPrefixKeys,
+                             std::shared_ptr<ISaveDataBackend> nonDefaultBackend)
+        : _groupId(std::move(groupId)),
+          _isPrefixKeys(isPrefixKeys),
+          _nonDefaultBackend(std::move(nonDefaultBackend)),
+          _keyListChanges([this] { OnKeyListChanged(); }) {
     if (_pBackend()) InitKeyData();
 }
 
@@ -173,8 +174,8 @@ std::string SaveDataGroup::SerializeKeyList() {
         [this](int i) -> NullableText {
             const EValueType type = _keyDataList[static_cast<std::size_t>(i)]->_valueType;
             if (const ValueTypeData* data = FindValueTypeData(type)) return std::string_view(data->_serializedTypeId);
-            Log::Error(Prefix() + "SerializeKeyList: Failed to find value type data for value type: " +
-                       ValueTypeName(type));
+            Log::Error(Prefix() +
+                       "SerializeKeyList: Failed to find value type data for value type: " + ValueTypeName(type));
             return std::nullopt;
         });
     _keyListTextValid = true;
@@ -309,8 +310,8 @@ SaveDataGroup::KeyData* SaveDataGroup::PrepareSet(const char* operation, std::st
     // Checked before the type is ensured: a write of another type would otherwise re-type
     // a locked key.
     auto known = _keyDataDict.find(key);
-    KeyData* data = known != _keyDataDict.end() && known->second->_isDebugLocked ? known->second
-                                                                                   : EnsureKeyData(key, valueType);
+    KeyData* data =
+        known != _keyDataDict.end() && known->second->_isDebugLocked ? known->second : EnsureKeyData(key, valueType);
     if (data->_isDebugLocked) {
         Log::Warning(opening() + " ): Key debug locked");
         return nullptr;
@@ -332,15 +333,18 @@ bool SaveDataGroup::HasKey(std::string_view key) {
 }
 
 bool SaveDataGroup::GetBool(std::string_view key, bool defaultValue) {
-    return GetValue(key, defaultValue, [&](ISaveDataBackend& b, const std::string& k) { return b.GetBool(k, defaultValue); });
+    return GetValue(key, defaultValue,
+                    [&](ISaveDataBackend& b, const std::string& k) { return b.GetBool(k, defaultValue); });
 }
 
 std::int32_t SaveDataGroup::GetInt(std::string_view key, std::int32_t defaultValue) {
-    return GetValue(key, defaultValue, [&](ISaveDataBackend& b, const std::string& k) { return b.GetInt(k, defaultValue); });
+    return GetValue(key, defaultValue,
+                    [&](ISaveDataBackend& b, const std::string& k) { return b.GetInt(k, defaultValue); });
 }
 
 std::int64_t SaveDataGroup::GetLong(std::string_view key, std::int64_t defaultValue) {
-    return GetValue(key, defaultValue, [&](ISaveDataBackend& b, const std::string& k) { return b.GetLong(k, defaultValue); });
+    return GetValue(key, defaultValue,
+                    [&](ISaveDataBackend& b, const std::string& k) { return b.GetLong(k, defaultValue); });
 }
 
 std::uint64_t SaveDataGroup::GetULong(std::string_view key, std::uint64_t defaultValue) {
@@ -374,39 +378,36 @@ void SaveDataGroup::SetBool(std::string_view key, bool value) {
 }
 
 void SaveDataGroup::SetInt(std::string_view key, std::int32_t value) {
-    SetValue("SetInt", key, EValueType::INT,
-                           [&](ISaveDataBackend& b, const std::string& k) { b.SetInt(k, value); });
+    SetValue("SetInt", key, EValueType::INT, [&](ISaveDataBackend& b, const std::string& k) { b.SetInt(k, value); });
 }
 
 void SaveDataGroup::SetLong(std::string_view key, std::int64_t value) {
-    SetValue("SetLong", key, EValueType::LONG,
-                           [&](ISaveDataBackend& b, const std::string& k) { b.SetLong(k, value); });
+    SetValue("SetLong", key, EValueType::LONG, [&](ISaveDataBackend& b, const std::string& k) { b.SetLong(k, value); });
 }
 
 void SaveDataGroup::SetULong(std::string_view key, std::uint64_t value) {
     SetValue("SetULong", key, EValueType::ULONG,
-                            [&](ISaveDataBackend& b, const std::string& k) { b.SetULong(k, value); });
+             [&](ISaveDataBackend& b, const std::string& k) { b.SetULong(k, value); });
 }
 
 void SaveDataGroup::SetFloat(std::string_view key, float value) {
     SetValue("SetFloat", key, EValueType::FLOAT,
-                    [&](ISaveDataBackend& b, const std::string& k) { b.SetFloat(k, value); });
+             [&](ISaveDataBackend& b, const std::string& k) { b.SetFloat(k, value); });
 }
 
 void SaveDataGroup::SetDouble(std::string_view key, double value) {
     SetValue("SetDouble", key, EValueType::DOUBLE,
-                     [&](ISaveDataBackend& b, const std::string& k) { b.SetDouble(k, value); });
+             [&](ISaveDataBackend& b, const std::string& k) { b.SetDouble(k, value); });
 }
 
 void SaveDataGroup::SetString(std::string_view key, std::string_view value) {
     SetValue("SetString", key, EValueType::STRING,
-                               [&](ISaveDataBackend& b, const std::string& k) { b.SetString(k, value); });
+             [&](ISaveDataBackend& b, const std::string& k) { b.SetString(k, value); });
 }
 
 void SaveDataGroup::SetDateTime(std::string_view key, const platform::DateTime& value) {
-    SetValue("SetDateTime", key, EValueType::DATE_TIME, [&](ISaveDataBackend& b, const std::string& k) {
-        SaveDataBackendExtensions::SetDateTime(b, k, value);
-    });
+    SetValue("SetDateTime", key, EValueType::DATE_TIME,
+             [&](ISaveDataBackend& b, const std::string& k) { SaveDataBackendExtensions::SetDateTime(b, k, value); });
 }
 
 void SaveDataGroup::DeleteKey(std::string_view key) {
@@ -492,8 +493,8 @@ bool SaveDataGroup::SerializeEntry(std::string_view key, std::string& entry) {
     }
     const ValueTypeData* typeData = FindValueTypeData(data->_valueType);
     if (!typeData) {
-        Log::Info(Prefix() + "SerializeEntry: Failed to find value type data for type: " +
-                  ValueTypeName(data->_valueType));
+        Log::Info(Prefix() +
+                  "SerializeEntry: Failed to find value type data for type: " + ValueTypeName(data->_valueType));
         return false;
     }
     std::string value;
@@ -571,9 +572,7 @@ bool SaveDataGroup::SetValueFromString(std::string_view key, EValueType valueTyp
             return true;
         }
         case EValueType::STRING: SetString(key, text); return true;
-        default:
-            Log::Error(Prefix() + "SetValue: Unexpected value type: " + ValueTypeName(valueType));
-            return false;
+        default: Log::Error(Prefix() + "SetValue: Unexpected value type: " + ValueTypeName(valueType)); return false;
     }
 }
 

@@ -34,48 +34,48 @@ public:
 
     SaveDataValue(std::string key, GetValueFunc getValue, SetValueFunc setValue, T defaultValue,
                   std::shared_ptr<ISaveDataGroup> group)
-        : _group(std::move(group)),
-          _defaultValue(std::move(defaultValue)),
-          _key(std::move(key)),
-          _getValue(std::move(getValue)),
-          _setValue(std::move(setValue)) {}
+            : _group(std::move(group)),
+              _defaultValue(std::move(defaultValue)),
+              _key(std::move(key)),
+              _getValue(std::move(getValue)),
+              _setValue(std::move(setValue)) {}
     SaveDataValue(std::string key, GetValueFunc getValue, SetValueFunc setValue, T defaultValue,
                   std::string_view groupID)
-        : SaveDataValue(std::move(key), std::move(getValue), std::move(setValue), std::move(defaultValue),
-                        FindGroup(groupID)) {}
+            : SaveDataValue(std::move(key), std::move(getValue), std::move(setValue), std::move(defaultValue),
+                            FindGroup(groupID)) {}
     SaveDataValue(T value, std::string key, GetValueFunc getValue, SetValueFunc setValue, T defaultValue,
                   std::shared_ptr<ISaveDataGroup> group)
-        : SaveDataValue(std::move(key), std::move(getValue), std::move(setValue), std::move(defaultValue),
-                        std::move(group)) {
+            : SaveDataValue(std::move(key), std::move(getValue), std::move(setValue), std::move(defaultValue),
+                            std::move(group)) {
         Cache(std::move(value));
     }
     SaveDataValue(T value, std::string key, GetValueFunc getValue, SetValueFunc setValue, T defaultValue,
                   std::string_view groupID)
-        : SaveDataValue(std::move(key), std::move(getValue), std::move(setValue), std::move(defaultValue),
-                        FindGroup(groupID)) {
+            : SaveDataValue(std::move(key), std::move(getValue), std::move(setValue), std::move(defaultValue),
+                            FindGroup(groupID)) {
         Cache(std::move(value));
     }
     SaveDataValue(std::string key, GetValueFunc getValue, SetValueFunc setValue, GetDefaultValueFunc getDefaultValue,
                   std::shared_ptr<ISaveDataGroup> group)
-        : _group(std::move(group)),
-          _key(std::move(key)),
-          _getValue(std::move(getValue)),
-          _setValue(std::move(setValue)),
-          _getDefaultValue(std::move(getDefaultValue)) {}
+            : _group(std::move(group)),
+              _key(std::move(key)),
+              _getValue(std::move(getValue)),
+              _setValue(std::move(setValue)),
+              _getDefaultValue(std::move(getDefaultValue)) {}
     SaveDataValue(std::string key, GetValueFunc getValue, SetValueFunc setValue, GetDefaultValueFunc getDefaultValue,
                   std::string_view groupID)
-        : SaveDataValue(std::move(key), std::move(getValue), std::move(setValue), std::move(getDefaultValue),
-                        FindGroup(groupID)) {}
+            : SaveDataValue(std::move(key), std::move(getValue), std::move(setValue), std::move(getDefaultValue),
+                            FindGroup(groupID)) {}
     SaveDataValue(T value, std::string key, GetValueFunc getValue, SetValueFunc setValue,
                   GetDefaultValueFunc getDefaultValue, std::shared_ptr<ISaveDataGroup> group)
-        : SaveDataValue(std::move(key), std::move(getValue), std::move(setValue), std::move(getDefaultValue),
-                        std::move(group)) {
+            : SaveDataValue(std::move(key), std::move(getValue), std::move(setValue), std::move(getDefaultValue),
+                            std::move(group)) {
         Cache(std::move(value));
     }
     SaveDataValue(T value, std::string key, GetValueFunc getValue, SetValueFunc setValue,
                   GetDefaultValueFunc getDefaultValue, std::string_view groupID)
-        : SaveDataValue(std::move(key), std::move(getValue), std::move(setValue), std::move(getDefaultValue),
-                        FindGroup(groupID)) {
+            : SaveDataValue(std::move(key), std::move(getValue), std::move(setValue), std::move(getDefaultValue),
+                            FindGroup(groupID)) {
         Cache(std::move(value));
     }
 

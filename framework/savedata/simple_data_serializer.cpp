@@ -53,22 +53,22 @@ void WarnUndeliverable(int index, std::string_view part) {
 }  // namespace
 
 SimpleDataSerializer::SimpleDataSerializer()
-    : SimpleDataSerializer(DEFAULT_RECORD_SEPARATOR, DEFAULT_PAIR_SEPARATOR, DEFAULT_KEY_VALUE_SEPARATOR,
-                           std::nullopt) {}
+        : SimpleDataSerializer(DEFAULT_RECORD_SEPARATOR, DEFAULT_PAIR_SEPARATOR, DEFAULT_KEY_VALUE_SEPARATOR,
+                               std::nullopt) {}
 
 SimpleDataSerializer::SimpleDataSerializer(NullableString nullValue)
-    : SimpleDataSerializer(DEFAULT_RECORD_SEPARATOR, DEFAULT_PAIR_SEPARATOR, DEFAULT_KEY_VALUE_SEPARATOR,
-                           std::move(nullValue)) {}
+        : SimpleDataSerializer(DEFAULT_RECORD_SEPARATOR, DEFAULT_PAIR_SEPARATOR, DEFAULT_KEY_VALUE_SEPARATOR,
+                               std::move(nullValue)) {}
 
 SimpleDataSerializer::SimpleDataSerializer(char pairSeparator, char keyValueSeparator, NullableString nullValue)
-    : SimpleDataSerializer(INVALID_SEPARATOR, pairSeparator, keyValueSeparator, std::move(nullValue)) {}
+        : SimpleDataSerializer(INVALID_SEPARATOR, pairSeparator, keyValueSeparator, std::move(nullValue)) {}
 
 SimpleDataSerializer::SimpleDataSerializer(char recordSeparator, char pairSeparator, char keyValueSeparator,
                                            NullableString nullValue)
-    : _recordSeparator(recordSeparator),
-      _pairSeparator(pairSeparator),
-      _keyValueSeparator(keyValueSeparator),
-      _nullValue(std::move(nullValue)) {}
+        : _recordSeparator(recordSeparator),
+          _pairSeparator(pairSeparator),
+          _keyValueSeparator(keyValueSeparator),
+          _nullValue(std::move(nullValue)) {}
 
 std::string SimpleDataSerializer::SerializePairs(int pairCount, const GetPairText& getKey,
                                                  const GetPairText& getValue) {
@@ -81,8 +81,7 @@ void SimpleDataSerializer::DeserializePairs(std::string_view data, const SetCoun
 }
 
 std::string SimpleDataSerializer::SerializeRecords(int recordCount, const GetPairCount& getPairCount,
-                                                   const GetRecordPairText& getKey,
-                                                   const GetRecordPairText& getValue) {
+                                                   const GetRecordPairText& getKey, const GetRecordPairText& getValue) {
     return SerializeRecords(recordCount, getPairCount, getKey, getValue, _recordSeparator, _pairSeparator,
                             _keyValueSeparator, _nullValue, _sb);
 }
@@ -94,18 +93,17 @@ void SimpleDataSerializer::DeserializeRecords(std::string_view data, const SetCo
                        _keyValueSeparator, _nullValue);
 }
 
-std::string SimpleDataSerializer::SerializePairs(int pairCount, const GetPairText& getKey,
-                                                 const GetPairText& getValue, char pairSeparator,
-                                                 char keyValueSeparator, const NullableString& nullValue,
-                                                 std::string& sb) {
+std::string SimpleDataSerializer::SerializePairs(int pairCount, const GetPairText& getKey, const GetPairText& getValue,
+                                                 char pairSeparator, char keyValueSeparator,
+                                                 const NullableString& nullValue, std::string& sb) {
     sb.clear();
     if (!getKey || !getValue || pairCount < 1) return sb;
     AppendPairs(pairCount, getKey, getValue, pairSeparator, keyValueSeparator, nullValue, sb);
     return sb;
 }
 
-void SimpleDataSerializer::DeserializePairs(std::string_view data, const SetCount& setPairCount,
-                                            const SetPair& setPair, char pairSeparator, char keyValueSeparator,
+void SimpleDataSerializer::DeserializePairs(std::string_view data, const SetCount& setPairCount, const SetPair& setPair,
+                                            char pairSeparator, char keyValueSeparator,
                                             const NullableString& nullValue) {
     if (setPairCount) setPairCount(CountParts(data, pairSeparator));
     ForEachPart(data, pairSeparator, [&](int index, std::string_view part) {
@@ -120,9 +118,8 @@ void SimpleDataSerializer::DeserializePairs(std::string_view data, const SetCoun
 }
 
 std::string SimpleDataSerializer::SerializeRecords(int recordCount, const GetPairCount& getPairCount,
-                                                   const GetRecordPairText& getKey,
-                                                   const GetRecordPairText& getValue, char recordSeparator,
-                                                   char pairSeparator, char keyValueSeparator,
+                                                   const GetRecordPairText& getKey, const GetRecordPairText& getValue,
+                                                   char recordSeparator, char pairSeparator, char keyValueSeparator,
                                                    const NullableString& nullValue, std::string& sb) {
     sb.clear();
     if (!getPairCount || !getKey || !getValue || recordCount < 1) return sb;

@@ -6,10 +6,10 @@
 
 BooleanStateRequests::BooleanStateRequests(DSetState setState, DGetState getState, bool defaultState,
                                            ERequestField requestIdFields)
-    : _setState(std::move(setState)),
-      _getState(std::move(getState)),
-      _defaultState(defaultState),
-      _requestIdFields(requestIdFields) {
+        : _setState(std::move(setState)),
+          _getState(std::move(getState)),
+          _defaultState(defaultState),
+          _requestIdFields(requestIdFields) {
     ResetState();
 }
 
@@ -57,8 +57,7 @@ void BooleanStateRequests::AddStateRequest(platform::Object* source, int priorit
 }
 
 void BooleanStateRequests::RemoveStateRequest(platform::Object* source, int priority, bool state) {
-    if (!platform::IsAlive(source))
-        platform::Log::Warning(std::string(LOG_TAG) + "Removing request with null source!");
+    if (!platform::IsAlive(source)) platform::Log::Warning(std::string(LOG_TAG) + "Removing request with null source!");
     auto found = FindRequest(source, priority, state);
     if (found == _requests.end()) return;
     _requests.erase(found);

@@ -40,7 +40,7 @@ public:
 
     struct Request {
         Request(platform::Object* source, int priority, bool state)
-            : _source(source), _priority(priority), _state(state) {}
+                : _source(source), _priority(priority), _state(state) {}
         platform::Ref<platform::Object> _source;  // reads null once the source is destroyed
         int _priority = DEFAULT_PRIORITY;
         bool _state = false;

@@ -41,8 +41,7 @@ void ScreenAnimator::ANIM_EVENT_EndTweenOut() {
     if (_screen) _screen->EndTweenOut();
 }
 
-void ScreenAnimatorStateBehaviour::OnStateExit(platform::Animator& animator, const platform::AnimatorStateInfo&,
-                                               int) {
+void ScreenAnimatorStateBehaviour::OnStateExit(platform::Animator& animator, const platform::AnimatorStateInfo&, int) {
     ScreenAnimator* screenAnimator = animator.GetComponent<ScreenAnimator>();
     if (!screenAnimator) {
         platform::Log::Error(std::string(LOG_TAG) + "Expected ScreenAnimator component");

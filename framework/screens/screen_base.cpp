@@ -254,8 +254,7 @@ void ScreenBase<void>::EndFlow(Action onComplete) {
     _screenFlowForNavigateEndFlow->End(std::move(onComplete));
 }
 
-void ScreenBase<void>::ShowPopupOverlay(ScreenBase<>* popupOverlay, Action onShowComplete,
-                                        Action onPopupOverlayEnd) {
+void ScreenBase<void>::ShowPopupOverlay(ScreenBase<>* popupOverlay, Action onShowComplete, Action onPopupOverlayEnd) {
     ScreenFacade* facade = Facades<ScreenFacade>::Instance();
     if (!facade) {
         platform::Log::Error(_pScreenName() + ": ShowPopupOverlay: No ScreenFacade");

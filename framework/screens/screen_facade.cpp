@@ -70,7 +70,8 @@ int ScreenFacade::_sCompareScreenFlowDepth(const ScreenFlow* a, const ScreenFlow
 
 void ScreenFacade::OnCreate() {
     Facades<ScreenFacade>::Register(this);
-    _depthChangedToken = ScreenBase<>::_pOnScreenDepthChanged().Add([this](ScreenBase<>*) { CheckRefreshScreenOrder(); });
+    _depthChangedToken =
+        ScreenBase<>::_pOnScreenDepthChanged().Add([this](ScreenBase<>*) { CheckRefreshScreenOrder(); });
     BackButtonHandler::_pOnDeviceBackButtonPressed().Add(this, &ScreenFacade::OnDeviceBackButtonPressed);
     _listensToBackButton = true;
     _screenRegistrationJobs = std::make_unique<JobCounter>([this] { OnEndScreenRegistrationJobs(); });
@@ -107,7 +108,8 @@ void ScreenFacade::OnStart() {
 
 void ScreenFacade::OnDestroy() {
     ScreenBase<>::_pOnScreenDepthChanged().Remove(_depthChangedToken);
-    if (_listensToBackButton) BackButtonHandler::_pOnDeviceBackButtonPressed().Remove(this, &ScreenFacade::OnDeviceBackButtonPressed);
+    if (_listensToBackButton)
+        BackButtonHandler::_pOnDeviceBackButtonPressed().Remove(this, &ScreenFacade::OnDeviceBackButtonPressed);
     _listensToBackButton = false;
     if (Facades<ScreenFacade>::Instance() == this) Facades<ScreenFacade>::Register(nullptr);
     _activeScreenFlows.clear();
@@ -300,7 +302,8 @@ void ScreenFacade::RegisterScreen(ScreenBase<>* screen) {
     if (it == _screenSingletons.end() || !it->second) {
         _screenSingletons[type] = screen;
     } else if (it->second.get() != screen) {
-        platform::Log::Error(std::string(LOG_TAG) + "Different " + screen->type().name + " singleton already registered!");
+        platform::Log::Error(std::string(LOG_TAG) + "Different " + screen->type().name +
+                             " singleton already registered!");
     }
     screen->RegisterScreen();
     _pOnRegisterScreen().Raise(screen);

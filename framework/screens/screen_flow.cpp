@@ -76,11 +76,8 @@ void ScreenFlow::DoScreenTransition(bool doClearHistory, bool doAddCurrScreenToH
             // The half-shown screen goes at once; the request that brought it is forgotten.
             _screenTransition.Cancel();
             break;
-        case ScreenTransition::EStage::OUT:
-            _screenTransition.Modify(nextScreen, std::move(completion));
-            return;
-        case ScreenTransition::EStage::NULL_:
-            break;
+        case ScreenTransition::EStage::OUT: _screenTransition.Modify(nextScreen, std::move(completion)); return;
+        case ScreenTransition::EStage::NULL_: break;
     }
     if (_currentScreen) {
         ScreenBase<>* out = _currentScreen.get();

@@ -60,9 +60,7 @@ class ScreenDownloader : public platform::Component {
 public:
     static constexpr const char* LOG_TAG = "[ScreenDownloader] ";
 
-    static void Describe(platform::TypeBuilder<ScreenDownloader>& t) {
-        t.Field("_loader", &ScreenDownloader::_loader);
-    }
+    static void Describe(platform::TypeBuilder<ScreenDownloader>& t) { t.Field("_loader", &ScreenDownloader::_loader); }
 
 private:
     platform::Ref<ScreenLoader> _loader;

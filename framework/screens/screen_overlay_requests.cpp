@@ -7,13 +7,14 @@
 namespace QuarroEngine {
 
 ScreenOverlayRequests::ScreenOverlayRequests(ScreenBase<>* overlay, ERequestField requestIdFields)
-    : BooleanStateRequests([ref = platform::Ref<ScreenBase<>>(overlay)](bool want) { SetOverlayState(ref.get(), want); },
-                           [ref = platform::Ref<ScreenBase<>>(overlay)] { return GetOverlayState(ref.get()); }, false,
-                           requestIdFields) {}
+        : BooleanStateRequests(
+              [ref = platform::Ref<ScreenBase<>>(overlay)](bool want) { SetOverlayState(ref.get(), want); },
+              [ref = platform::Ref<ScreenBase<>>(overlay)] { return GetOverlayState(ref.get()); }, false,
+              requestIdFields) {}
 
 ScreenOverlayRequests::ScreenOverlayRequests(DSetState setState, DGetState getState, bool defaultState,
                                              ERequestField requestIdFields)
-    : BooleanStateRequests(std::move(setState), std::move(getState), defaultState, requestIdFields) {}
+        : BooleanStateRequests(std::move(setState), std::move(getState), defaultState, requestIdFields) {}
 
 void ScreenOverlayRequests::SetOverlayState(ScreenBase<>* overlay, bool wantShowing) {
     if (!overlay) return;

@@ -94,8 +94,7 @@ void ScreenTransition::BeginStageIn() {
     _hasJobs = true;
     ScreenFlow* flow = _screenFlow;
     _screenIn->ForEachLayerAsync(
-        _currJobs, true,
-        [flow](ScreenBase<>* s, const ScreenBase<>::Action& done) { s->ShowScreen(flow, true, done); },
+        _currJobs, true, [flow](ScreenBase<>* s, const ScreenBase<>::Action& done) { s->ShowScreen(flow, true, done); },
         [this](ScreenBase<>* layer) { return !IsKept(layer); });
 }
 

@@ -57,8 +57,8 @@ void UGUIInputBlocker::SetInputBlocked(bool wantBlocked) {
         platform::Log::Error(std::string(LOG_TAG) + "SetInputBlocked: No blocked EventSystem");
         return;
     }
-    platform::Log::Info(std::string(LOG_TAG) + "SetInputBlocked: Unblocking EventSystem: " +
-                        Extensions::GetFullName(blocked->sceneObject()));
+    platform::Log::Info(std::string(LOG_TAG) +
+                        "SetInputBlocked: Unblocking EventSystem: " + Extensions::GetFullName(blocked->sceneObject()));
     blocked->enabled(true);
     st.blockedEventSystem = nullptr;
 }

@@ -39,8 +39,8 @@ void RaiseGuarded(const platform::Event<>& event, const char* operation) {
     try {
         event.Raise();
     } catch (const std::exception& error) {
-        platform::Log::Error(std::string(AppOpenCloseEvents::LOG_TAG) + operation + ": A listener failed: " +
-                             error.what());
+        platform::Log::Error(std::string(AppOpenCloseEvents::LOG_TAG) + operation +
+                             ": A listener failed: " + error.what());
     }
 }
 
@@ -63,7 +63,9 @@ void AppOpenCloseEvents::EventAccess::Remove(platform::ListenerToken token) cons
     _last->Remove(token);
 }
 
-AppOpenCloseEvents::EventAccess AppOpenCloseEvents::_pOnAppOpen() { return EventAccess(&g_onAppOpen, &g_onAppOpenLast); }
+AppOpenCloseEvents::EventAccess AppOpenCloseEvents::_pOnAppOpen() {
+    return EventAccess(&g_onAppOpen, &g_onAppOpenLast);
+}
 
 AppOpenCloseEvents::EventAccess AppOpenCloseEvents::_pOnAppClose() {
     return EventAccess(&g_onAppClose, &g_onAppCloseLast);

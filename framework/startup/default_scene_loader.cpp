@@ -45,8 +45,7 @@ bool DefaultSceneLoader::LoadLevel(const std::string& sceneName, bool isAsync, b
         if (onComplete) onComplete(success);
     };
     return loader->AttemptLoadLevel([complete = std::move(complete), isWaitForSceneInit](bool success) {
-        InitialisationFacade* facade =
-            InitialisationFacade::_pExists() ? InitialisationFacade::_pInstance() : nullptr;
+        InitialisationFacade* facade = InitialisationFacade::_pExists() ? InitialisationFacade::_pInstance() : nullptr;
         if (!isWaitForSceneInit || !success || !facade || facade->_pHasFinished()) {
             complete(success);
             return;

@@ -13,7 +13,8 @@ public:
     // Stores `instance`; overwriting a held instance with another warns. Null clears.
     static void Register(T* instance) {
         if (instance && Get()) {
-            platform::Log::Warning("Overwritten pre-existing singleton reference for " + platform::TypeOf<T>().fullName);
+            platform::Log::Warning("Overwritten pre-existing singleton reference for " +
+                                   platform::TypeOf<T>().fullName);
         }
         Slot() = instance;
     }

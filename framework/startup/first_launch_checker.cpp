@@ -34,14 +34,13 @@ FirstLaunchChecker* FirstLaunchChecker::_pInstance() { return St().instance.get(
 void FirstLaunchChecker::SetFirstLaunchValue() {
     platform::Log::Info(std::string(LOG_TAG) + "SetFirstLaunchValue");
     FirstLaunchChecker* instance = _pInstance();
-    const bool launchedBefore =
-        HasDoneFirstLaunch()._pValue() ||
-        (instance && !instance->_altCheckPlayerPrefsKey.empty() &&
-         platform::PreferenceStore::Instance().HasKey(instance->_altCheckPlayerPrefsKey));
+    const bool launchedBefore = HasDoneFirstLaunch()._pValue() ||
+                                (instance && !instance->_altCheckPlayerPrefsKey.empty() &&
+                                 platform::PreferenceStore::Instance().HasKey(instance->_altCheckPlayerPrefsKey));
     St().isFirstLaunch = !launchedBefore;
     if (!launchedBefore) HasDoneFirstLaunch()._pValue(true);
-    platform::Log::Info(std::string(LOG_TAG) + "SetFirstLaunchValue: _isFirstLaunch=" +
-                        (launchedBefore ? "False" : "True"));
+    platform::Log::Info(std::string(LOG_TAG) +
+                        "SetFirstLaunchValue: _isFirstLaunch=" + (launchedBefore ? "False" : "True"));
 }
 
 void FirstLaunchChecker::CheckSetFirstLaunchValue() {

@@ -25,9 +25,12 @@ void InitialisationFacade::OnInitialise() {
     QuarroMonoSingleton<InitialisationFacade>::OnInitialise();
     _jobManager = std::make_unique<JobManager>(this);
     if constexpr (DO_DEBUG) {
-        _jobManager->_pOnJobStarting().Add([](JobManager::IJob* job) { DebugLog("Starting job '" + job->_pName() + "'"); });
-        _jobManager->_pOnJobStarted().Add([](JobManager::IJob* job) { DebugLog("Job '" + job->_pName() + "' started"); });
-        _jobManager->_pOnJobFinished().Add([](JobManager::IJob* job) { DebugLog("Job '" + job->_pName() + "' finished"); });
+        _jobManager->_pOnJobStarting().Add(
+            [](JobManager::IJob* job) { DebugLog("Starting job '" + job->_pName() + "'"); });
+        _jobManager->_pOnJobStarted().Add(
+            [](JobManager::IJob* job) { DebugLog("Job '" + job->_pName() + "' started"); });
+        _jobManager->_pOnJobFinished().Add(
+            [](JobManager::IJob* job) { DebugLog("Job '" + job->_pName() + "' finished"); });
     }
     _jobManager->_pOnAllJobsFinished().Add([this] { OnAllJobsFinished(); });
     _objects.clear();

@@ -96,8 +96,8 @@ bool SceneLoader::AttemptLoadFromBundle() {
     const bool inStreaming = platform::Files::Exists(streamingPath);
     if (!inStreaming && !platform::Files::Exists(persistentPath)) {
         // Told at once: a caller left waiting would never hear of it.
-        platform::Log::Error(std::string(LOG_TAG) + "Unable to find scene bundle at path [" + streamingPath +
-                             "] or [" + persistentPath + "]: could not load level bundle [" + levelName + "]");
+        platform::Log::Error(std::string(LOG_TAG) + "Unable to find scene bundle at path [" + streamingPath + "] or [" +
+                             persistentPath + "]: could not load level bundle [" + levelName + "]");
         CallPendingCompletion(false);
         return false;
     }

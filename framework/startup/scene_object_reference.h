@@ -42,7 +42,8 @@ public:
     void OnDestroy() override;
 
     static void Describe(platform::TypeBuilder<SceneObjectReference>& t) {
-        t.Field("_nameOverride", &SceneObjectReference::_nameOverride).Field("_component", &SceneObjectReference::_component);
+        t.Field("_nameOverride", &SceneObjectReference::_nameOverride)
+            .Field("_component", &SceneObjectReference::_component);
     }
 
 private:

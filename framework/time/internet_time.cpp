@@ -6,9 +6,9 @@
 #include "platform/app/device_clock.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/time/time.h"
 #include "platform/services/http.h"
 #include "platform/text/format.h"
+#include "platform/time/time.h"
 
 using platform::DateTime;
 
@@ -89,7 +89,9 @@ void InternetTime::Init(std::function<void()> onComplete) {
     });
 }
 
-void InternetTime::GetInternetTime(std::function<void()> onComplete) { StartRoutine(TimeRequest(std::move(onComplete))); }
+void InternetTime::GetInternetTime(std::function<void()> onComplete) {
+    StartRoutine(TimeRequest(std::move(onComplete)));
+}
 
 void InternetTime::ScheduleServerTimeSync() { _serverTimeSyncTimer = _serverTimeSyncPeriodSecs; }
 

@@ -25,9 +25,9 @@
 
 #include "framework/startup/initialisation_proxy.h"
 #include "framework/startup/initialisation_state.h"
-#include "platform/time/routine.h"
 #include "platform/scene/scene_object.h"
 #include "platform/text/date_time.h"
+#include "platform/time/routine.h"
 
 class InternetTime : public platform::Component, public InitialisationProxy::ITarget {
 public:

@@ -100,7 +100,9 @@ std::pair<std::string, Nanoseconds>* Find(std::string_view id) {
     return nullptr;
 }
 
-void Error(const std::string& text) { platform::Log::Error(std::string(TimedEventController::DEBUG_LOG_PREFIX) + text); }
+void Error(const std::string& text) {
+    platform::Log::Error(std::string(TimedEventController::DEBUG_LOG_PREFIX) + text);
+}
 
 }  // namespace
 
@@ -160,7 +162,8 @@ void TimedEventController::RemoveEventTimer(std::string_view eventId) {
 }
 
 void TimedEventController::ReduceEventTime(std::string_view eventId, float timeToReduce, float minTime) {
-    if (auto* timer = Find(eventId)) timer->second = std::max(Add(timer->second, -FromSeconds(timeToReduce)), FromSeconds(minTime));
+    if (auto* timer = Find(eventId))
+        timer->second = std::max(Add(timer->second, -FromSeconds(timeToReduce)), FromSeconds(minTime));
 }
 
 void TimedEventController::AddToEventTime(std::string_view eventId, float timeToAdd, float maxTime) {
@@ -194,9 +197,10 @@ void TimedEventController::LoadEventTimers() {
     auto& group = SaveDataGroup();
     if (!group->HasKey(SAVE_DATA_KEY)) return;
     const std::string text = group->GetString(SAVE_DATA_KEY, std::string()).value_or(std::string());
-    const Nanoseconds closed = AppOpenCloseEvents::_pHasAppClosedTime()
-                                   ? Clamp(static_cast<double>(AppOpenCloseEvents::_pAppClosedTimeSpan().Ticks()) * 100.0)
-                                   : 0;
+    const Nanoseconds closed =
+        AppOpenCloseEvents::_pHasAppClosedTime()
+            ? Clamp(static_cast<double>(AppOpenCloseEvents::_pAppClosedTimeSpan().Ticks()) * 100.0)
+            : 0;
     std::vector<std::pair<std::string, Nanoseconds>> timers;
     bool damaged = false;
     std::size_t start = 0;
@@ -211,8 +215,9 @@ void TimedEventController::LoadEventTimers() {
         const bool readable = bar != std::string_view::npos && TryParse(piece.substr(bar + 1), remaining);
         const bool repeated = std::any_of(timers.begin(), timers.end(), [&](const auto& t) { return t.first == id; });
         if (!readable || repeated) {
-            Error("LoadEventTimers: " + std::string(repeated ? "A second timer for the same id" : "An unreadable timer") +
-                  " '" + std::string(piece) + "' is left out");
+            Error(
+                "LoadEventTimers: " + std::string(repeated ? "A second timer for the same id" : "An unreadable timer") +
+                " '" + std::string(piece) + "' is left out");
             damaged = true;
             continue;
         }

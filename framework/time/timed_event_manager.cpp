@@ -121,8 +121,8 @@ void TimedEventManager::StartEvent(ITimedEvent& timedEvent, double duration) {
 }
 
 void TimedEventManager::RegisterListener(ITimedEvent& timedEvent, std::function<void()> onComplete) {
-    platform::Log::Info(std::string(DEBUG_LOG_PREFIX) + " RegisterEventOnCompleteListener - id:" +
-                        timedEvent._pTimedEventId());
+    platform::Log::Info(std::string(DEBUG_LOG_PREFIX) +
+                        " RegisterEventOnCompleteListener - id:" + timedEvent._pTimedEventId());
     _pEventSystem().RegisterEventOnCompleteListener(timedEvent, std::move(onComplete));
 }
 
@@ -154,8 +154,9 @@ void TimedEventManager::Load() {
     TimedEventSystem loaded;
     if (!platform::FromJson(text, loaded)) {
         // Keep what was there for whoever can mend it: the next save writes over "tem_ed".
-        platform::Log::Error(std::string(DEBUG_LOG_PREFIX) + "Load: The saved events are damaged; they are kept under \"" +
-                             DAMAGED_SAVE_KEY + "\" and the events start empty");
+        platform::Log::Error(std::string(DEBUG_LOG_PREFIX) +
+                             "Load: The saved events are damaged; they are kept under \"" + DAMAGED_SAVE_KEY +
+                             "\" and the events start empty");
         SaveDataFacade::SetString(DAMAGED_SAVE_KEY, text);
         return;
     }

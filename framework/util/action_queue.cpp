@@ -79,14 +79,9 @@ void ActionQueue::StartNextAction() {
             }
             break;
         }
-        case EActionState::CANCELLED:
-            break;
-        case EActionState::NULL_:
-            platform::Log::Error(_pLogTag() + "Null node!");
-            break;
-        default:
-            platform::Log::Error(_pLogTag() + "Unexpected action state: " + EActionStateName(node._state));
-            break;
+        case EActionState::CANCELLED: break;
+        case EActionState::NULL_: platform::Log::Error(_pLogTag() + "Null node!"); break;
+        default: platform::Log::Error(_pLogTag() + "Unexpected action state: " + EActionStateName(node._state)); break;
     }
 }
 

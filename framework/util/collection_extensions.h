@@ -85,7 +85,8 @@ public:
         if (!toList) return;
         const std::size_t common = std::min(list.size(), toList->size());
         std::copy(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(common), toList->begin());
-        if (list.size() > common) toList->insert(toList->end(), list.begin() + static_cast<std::ptrdiff_t>(common), list.end());
+        if (list.size() > common)
+            toList->insert(toList->end(), list.begin() + static_cast<std::ptrdiff_t>(common), list.end());
         else toList->resize(list.size());
     }
 

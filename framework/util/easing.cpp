@@ -84,17 +84,14 @@ float Easing::CalculateTime(EaseType easing, float time, float duration) {
 
 float Easing::FadeMultiplier(FadeType fade, float time, float duration) {
     switch (fade) {
-        case FadeType::In:
-            return time / duration;
-        case FadeType::Out:
-            return 1.0f - time / duration;
+        case FadeType::In: return time / duration;
+        case FadeType::Out: return 1.0f - time / duration;
         case FadeType::InOut: {
             const float w = 2.0f * time;
             return w < duration ? w / duration : 2.0f - w / duration;
         }
         case FadeType::None:
-        default:
-            return 1.0f;
+        default: return 1.0f;
     }
 }
 
@@ -127,8 +124,7 @@ platform::Vector4 Easing::Ease(EaseType easing, float time, float duration, plat
                                platform::Vector4 end) {
     return EaseValue(easing, time, duration, start, end);
 }
-platform::Color Easing::Ease(EaseType easing, float time, float duration, platform::Color start,
-                             platform::Color end) {
+platform::Color Easing::Ease(EaseType easing, float time, float duration, platform::Color start, platform::Color end) {
     return platform::Color::Lerp(start, end, CalculateTime(easing, time, duration));
 }
 

@@ -54,16 +54,15 @@ public:
 
     // Rises from start towards max and back `cycles` times within duration, its swing
     // scaled by the fade.
-    static float Wave(EaseType easing, float time, float duration, float start, float max, float cycles,
-                      FadeType fade);
+    static float Wave(EaseType easing, float time, float duration, float start, float max, float cycles, FadeType fade);
     static platform::Vector2 Wave(EaseType easing, float time, float duration, platform::Vector2 start,
                                   platform::Vector2 max, float cycles, FadeType fade);
     static platform::Vector3 Wave(EaseType easing, float time, float duration, platform::Vector3 start,
                                   platform::Vector3 max, float cycles, FadeType fade);
     static platform::Vector4 Wave(EaseType easing, float time, float duration, platform::Vector4 start,
                                   platform::Vector4 max, float cycles, FadeType fade);
-    static platform::Color Wave(EaseType easing, float time, float duration, platform::Color start,
-                                platform::Color max, float cycles, FadeType fade);
+    static platform::Color Wave(EaseType easing, float time, float duration, platform::Color start, platform::Color max,
+                                float cycles, FadeType fade);
 
     static float CalculateTime(EaseType easing, float time, float duration);
     static float FadeMultiplier(FadeType fade, float time, float duration);

@@ -54,14 +54,12 @@ platform::Rect Extensions::GetScreenSpaceRect(const platform::RectTransform& rec
 }
 
 platform::Rect Extensions::Combine(const platform::Rect& thisRect, const platform::Rect& otherRect) {
-    return platform::Rect::MinMaxRect(std::min(thisRect.xMin(), otherRect.xMin()),
-                                      std::min(thisRect.yMin(), otherRect.yMin()),
-                                      std::max(thisRect.xMax(), otherRect.xMax()),
-                                      std::max(thisRect.yMax(), otherRect.yMax()));
+    return platform::Rect::MinMaxRect(
+        std::min(thisRect.xMin(), otherRect.xMin()), std::min(thisRect.yMin(), otherRect.yMin()),
+        std::max(thisRect.xMax(), otherRect.xMax()), std::max(thisRect.yMax(), otherRect.yMax()));
 }
 
-std::unique_ptr<platform::Texture2D> Extensions::GetSolidTexture(const platform::Color& colour, int width,
-                                                                 int height) {
+std::unique_ptr<platform::Texture2D> Extensions::GetSolidTexture(const platform::Color& colour, int width, int height) {
     return std::unique_ptr<platform::Texture2D>(platform::Texture2D::Solid(width, height, colour));
 }
 
@@ -104,9 +102,7 @@ std::string Extensions::GetFieldOrPropertyType(const platform::TypeInfo& type, c
     return "";
 }
 
-int Extensions::GetArrayOrListSize(const Json& value) {
-    return value.is_array() ? static_cast<int>(value.size()) : 0;
-}
+int Extensions::GetArrayOrListSize(const Json& value) { return value.is_array() ? static_cast<int>(value.size()) : 0; }
 
 Extensions::Json Extensions::GetArrayOrListElement(const Json& value, int index) {
     if (!value.is_array() || index < 0 || static_cast<std::size_t>(index) >= value.size()) return nullptr;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 #include <utility>
 #include <vector>
@@ -19,8 +19,8 @@
 #include "platform/math/color.h"
 #include "platform/math/rect.h"
 #include "platform/render/texture.h"
-#include "platform/services/json.h"
 #include "platform/scene/scene_object.h"
+#include "platform/services/json.h"
 
 namespace platform {
 class RectTransform;
@@ -146,8 +146,8 @@ public:
     // Conversions with permission flags; false with a zero result when not allowed.
     static bool TryGetStringValue(const Json* node, std::string& result, bool allowNonString = false);
     static bool TryGetBoolValue(const Json* node, bool& result, bool allowString = false, bool allowInt = false);
-    static bool TryGetIntValue(const Json* node, std::int32_t& result, bool allowDouble = true, bool allowString = false,
-                               bool allowBool = false);
+    static bool TryGetIntValue(const Json* node, std::int32_t& result, bool allowDouble = true,
+                               bool allowString = false, bool allowBool = false);
     static bool TryGetLongValue(const Json* node, std::int64_t& result, bool allowDouble = true,
                                 bool allowString = false, bool allowBool = false);
     static bool TryGetULongValue(const Json* node, std::uint64_t& result, bool allowDouble = true,
@@ -157,8 +157,8 @@ public:
     // The same on a member of an Object parent.
     static bool TryGetStringChildValue(const Json* parent, const std::string& key, std::string& result,
                                        bool allowNonString = false);
-    static bool TryGetBoolChildValue(const Json* parent, const std::string& key, bool& result,
-                                     bool allowString = false, bool allowInt = false);
+    static bool TryGetBoolChildValue(const Json* parent, const std::string& key, bool& result, bool allowString = false,
+                                     bool allowInt = false);
     static bool TryGetIntChildValue(const Json* parent, const std::string& key, std::int32_t& result,
                                     bool allowDouble = true, bool allowString = false, bool allowBool = false);
     static bool TryGetLongChildValue(const Json* parent, const std::string& key, std::int64_t& result,
@@ -203,7 +203,7 @@ public:
     }
     static bool WriteValue(JsonWriter& writer, const std::string& name, const platform::Object& value);
     template <class T>
-        requires requires(const T& v) { ToString(v); }
+    requires requires(const T& v) { ToString(v); }
     static bool WriteValue(JsonWriter& writer, const std::string& name, const T& value) {
         return WriteValue(writer, name, std::string(ToString(value)));
     }

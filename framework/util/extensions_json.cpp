@@ -276,8 +276,8 @@ bool Extensions::TryGetBoolChildValue(const Json* parent, const std::string& key
     return TryGetBoolValue(Member(parent, key), result, allowString, allowInt);
 }
 
-bool Extensions::TryGetIntChildValue(const Json* parent, const std::string& key, std::int32_t& result,
-                                     bool allowDouble, bool allowString, bool allowBool) {
+bool Extensions::TryGetIntChildValue(const Json* parent, const std::string& key, std::int32_t& result, bool allowDouble,
+                                     bool allowString, bool allowBool) {
     return TryGetIntValue(Member(parent, key), result, allowDouble, allowString, allowBool);
 }
 
@@ -286,8 +286,7 @@ bool Extensions::TryGetLongChildValue(const Json* parent, const std::string& key
     return TryGetLongValue(Member(parent, key), result, allowDouble, allowString, allowBool);
 }
 
-bool Extensions::TryGetDoubleChildValue(const Json* parent, const std::string& key, double& result,
-                                        bool allowString) {
+bool Extensions::TryGetDoubleChildValue(const Json* parent, const std::string& key, double& result, bool allowString) {
     return TryGetDoubleValue(Member(parent, key), result, allowString);
 }
 

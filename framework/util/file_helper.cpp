@@ -49,7 +49,8 @@ void FileHelper::ForEachSubDirectory(const std::string& dir, const std::function
     ForEachFile(Files::EnumerateDirectories(dir), action, match);
 }
 
-void FileHelper::ForEachFile(const std::vector<std::string>& files, const std::function<void(const std::string&)>& action,
+void FileHelper::ForEachFile(const std::vector<std::string>& files,
+                             const std::function<void(const std::string&)>& action,
                              const std::function<bool(const std::string&)>& match) {
     if (!action) return;
     for (const std::string& f : files)

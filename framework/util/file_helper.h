@@ -26,7 +26,8 @@ public:
     static void ForEachSubDirectory(const std::string& dir, const std::function<void(const std::string&)>& action,
                                     const std::function<bool(const std::string&)>& match = {});
     // The same over lists of paths already gathered.
-    static void ForEachFile(const std::vector<std::string>& files, const std::function<void(const std::string&)>& action,
+    static void ForEachFile(const std::vector<std::string>& files,
+                            const std::function<void(const std::string&)>& action,
                             const std::function<bool(const std::string&)>& match = {});
     static void ForEachDirectory(const std::vector<std::string>& dirs,
                                  const std::function<void(const std::string&)>& action,

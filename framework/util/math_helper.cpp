@@ -6,8 +6,8 @@
 #include "framework/util/simple_transform.h"
 #include "platform/core/log.h"
 #include "platform/engine/random.h"
-#include "platform/time/time.h"
 #include "platform/scene/transform.h"
+#include "platform/time/time.h"
 
 using platform::Bounds;
 using platform::Mathf;
@@ -353,8 +353,7 @@ float MathHelper::ExtentInDirection(Vector2 extents, Vector2 direction) {
     return std::fabs(extents.x * direction.x) + std::fabs(extents.y * direction.y);
 }
 float MathHelper::ExtentInDirection(Vector3 extents, Vector3 direction) {
-    return std::fabs(extents.x * direction.x) + std::fabs(extents.y * direction.y) +
-           std::fabs(extents.z * direction.z);
+    return std::fabs(extents.x * direction.x) + std::fabs(extents.y * direction.y) + std::fabs(extents.z * direction.z);
 }
 
 void MathHelper::GetAxesFromQuaternion(Quaternion q, Vector3& right, Vector3& up, Vector3& forward) {

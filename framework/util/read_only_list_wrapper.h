@@ -13,7 +13,7 @@ class ReadOnlyListWrapperBase {
 public:
     explicit ReadOnlyListWrapperBase(const std::vector<T>* wrappedList) : _wrappedList(wrappedList) {}
     explicit ReadOnlyListWrapperBase(std::function<const std::vector<T>*()> getWrappedList)
-        : _getWrappedList(std::move(getWrappedList)) {}
+            : _getWrappedList(std::move(getWrappedList)) {}
 
     // An empty list stands in when there is nothing to wrap.
     const std::vector<T>& _pWrappedList() const {

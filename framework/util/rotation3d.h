@@ -48,7 +48,9 @@ struct Rotation3d {
     float operator()(int i, int j) const;
 
     void SetIdentity();
-    platform::Vector3 RotateVector(const platform::Vector3& v) const { return _right * v.x + _up * v.y + _forward * v.z; }
+    platform::Vector3 RotateVector(const platform::Vector3& v) const {
+        return _right * v.x + _up * v.y + _forward * v.z;
+    }
     platform::Vector3 InverseRotateVector(const platform::Vector3& v) const {
         return _pTransposedRight() * v.x + _pTransposedUp() * v.y + _pTransposedForward() * v.z;
     }

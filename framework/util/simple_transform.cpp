@@ -3,7 +3,7 @@
 #include "platform/scene/transform.h"
 
 SimpleTransform::SimpleTransform(const platform::Transform& sceneNode)
-    : _position(sceneNode.position()), _rotation(sceneNode.rotation()) {}
+        : _position(sceneNode.position()), _rotation(sceneNode.rotation()) {}
 
 std::string SimpleTransform::ToString() const {
     std::string out("[");

@@ -10,9 +10,9 @@ class SimpleTransform {
 public:
     SimpleTransform() = default;
     SimpleTransform(const platform::Vector3& position, const QuarroEngine::Rotation3d& rotation)
-        : _position(position), _rotation(rotation) {}
+            : _position(position), _rotation(rotation) {}
     SimpleTransform(const platform::Vector3& position, const platform::Quaternion& rotation)
-        : _position(position), _rotation(rotation) {}
+            : _position(position), _rotation(rotation) {}
     // The node's world position and rotation (implicit, as a node converts to one).
     SimpleTransform(const platform::Transform& sceneNode);  // NOLINT(google-explicit-constructor)
 

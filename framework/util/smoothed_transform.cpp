@@ -65,15 +65,11 @@ void SmoothedTransform::DoSmoothing(float dt) {
 float SmoothedTransform::SmoothLinear(float valueCurrent, float valueTarget, ESmoothingType smoothType,
                                       float smoothParam, float dt) {
     switch (smoothType) {
-        case ESmoothingType::NO_SMOOTH:
-            return valueTarget;
-        case ESmoothingType::EXP:
-            return valueCurrent - (valueCurrent - valueTarget) * smoothParam;
-        case ESmoothingType::LAMBDA:
-            return MathHelper::LambdaApproach(valueCurrent, valueTarget, smoothParam, dt);
+        case ESmoothingType::NO_SMOOTH: return valueTarget;
+        case ESmoothingType::EXP: return valueCurrent - (valueCurrent - valueTarget) * smoothParam;
+        case ESmoothingType::LAMBDA: return MathHelper::LambdaApproach(valueCurrent, valueTarget, smoothParam, dt);
         case ESmoothingType::IGNORE:
-        default:
-            return valueCurrent;
+        default: return valueCurrent;
     }
 }
 

@@ -14,8 +14,8 @@ std::string Utils::MemSizeToString(std::int64_t bytes, const std::string& number
         size /= 1024.0;
         ++suffix;
     }
-    std::string text = platform::FormatFloating(bytes < 0 ? -size : size, numberFormat, false) + " " +
-                       fileSizeSuffixes[suffix];
+    std::string text =
+        platform::FormatFloating(bytes < 0 ? -size : size, numberFormat, false) + " " + fileSizeSuffixes[suffix];
     const std::size_t suffixLength = std::string(fileSizeSuffixes[suffix]).size();
     if (minSuffixLength > 0 && suffixLength < static_cast<std::size_t>(minSuffixLength))
         text.append(static_cast<std::size_t>(minSuffixLength) - suffixLength, ' ');

@@ -6,7 +6,6 @@
 #include "game/screens/screen_loading.h"
 #include "platform/core/log.h"
 
-
 namespace {
 
 ScreenBase<>* RegisteredScreen(GameServices::GameScreen screen) {

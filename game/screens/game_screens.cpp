@@ -5,6 +5,7 @@
 
 #include "framework/screens/screen_facade.h"
 #include "framework/startup/facades.h"
+#include "game/cosmetic_random.h"
 #include "game/game_controller.h"
 #include "game/game_data.h"
 #include "game/gem_controller.h"
@@ -12,13 +13,11 @@
 #include "game/player.h"
 #include "game/ui_behaviours.h"
 #include "platform/core/log.h"
-#include "game/cosmetic_random.h"
-#include "platform/time/time.h"
 #include "platform/render/camera.h"
 #include "platform/scene/transform.h"
 #include "platform/text/format.h"
+#include "platform/time/time.h"
 #include "platform/ui/button.h"
-
 
 namespace {
 
@@ -187,8 +186,9 @@ void ScreenPowerUp::OnUpdate() {
     if (!_arrow || !controller || !controller->_pGameData()) return;
     const int tapsForMax = controller->_pGameData()->_pNumTapsForGaugeMax();
     // A gauge that no tap can fill reads as full once tapped.
-    const float fill = tapsForMax > 0 ? static_cast<float>(controller->_pPowerTapCount()) / static_cast<float>(tapsForMax)
-                                      : (controller->_pPowerTapCount() > 0 ? 1.0f : 0.0f);
+    const float fill = tapsForMax > 0
+                           ? static_cast<float>(controller->_pPowerTapCount()) / static_cast<float>(tapsForMax)
+                           : (controller->_pPowerTapCount() > 0 ? 1.0f : 0.0f);
     const float targetY = platform::Mathf::Lerp(-ARROW_Y_POS, ARROW_Y_POS, std::clamp(fill, 0.0f, 1.0f));
     const platform::Vector2 at = _arrow->anchoredPosition();
     _arrow->anchoredPosition(platform::Vector2::MoveTowards(at, platform::Vector2(at.x, targetY),

@@ -9,8 +9,8 @@
 #include "framework/pools/prefab_pool.h"
 #include "framework/screens/screen_base.h"
 #include "platform/animation/animation.h"
-#include "platform/time/routine.h"
 #include "platform/math/math.h"
+#include "platform/time/routine.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 

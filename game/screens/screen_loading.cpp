@@ -1,2 +1,1 @@
 #include "game/screens/screen_loading.h"
-

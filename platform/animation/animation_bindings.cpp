@@ -64,8 +64,7 @@ FloatSetter FieldSetter(Component& component, const std::string& property, std::
                     if (isBool) read(address, Json(v > 0.5f), ctx);
                     else if (isUnsigned && v < 0) read(address, Json(0), ctx);
                     else read(address, Json(static_cast<long long>(std::lround(v))), ctx);
-                } catch (const DataError&) {
-                }
+                } catch (const DataError&) {}
             };
         }
         error = "field '" + property + "' of " + type.name + " is a " + kind + ", not a number";
@@ -199,8 +198,9 @@ int AnimatedProperties::Bind(SceneObject& root, const std::string& path, const s
             return c.failed ? -1 : static_cast<int>(i);
     }
     _channels.push_back(Channel{path, typeName, property, {}, {}, -1, 0, 0, 0, false});
-    const std::string where = "[Animation] clip '" + clipName + "' on '" + root.name() + "': " +
-                              (path.empty() ? std::string("") : "'" + path + "' ") + typeName + "." + property + ": ";
+    const std::string where = "[Animation] clip '" + clipName + "' on '" + root.name() +
+                              "': " + (path.empty() ? std::string("") : "'" + path + "' ") + typeName + "." + property +
+                              ": ";
     SceneObject* target = FindPath(root, path);
     if (!target) {
         Log::Warning(where + "no child object at this path");

@@ -103,7 +103,7 @@ private:
     };
     struct Pose {
         Ref<Transform> transform;
-        float values[9] = {};  // position xyz, euler xyz, scale xyz
+        float values[9] = {};        // position xyz, euler xyz, scale xyz
         std::uint16_t animated = 0;  // axes some channel writes
         bool touched = false;
     };

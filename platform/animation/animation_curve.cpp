@@ -105,8 +105,9 @@ void AnimationCurve::RemoveKey(int index) {
 
 void AnimationCurve::SetKeys(std::vector<Keyframe> keys) {
     std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
-    keys.erase(std::unique(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time == b.time; }),
-               keys.end());
+    keys.erase(
+        std::unique(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time == b.time; }),
+        keys.end());
     _keys = std::move(keys);
 }
 

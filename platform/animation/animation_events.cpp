@@ -38,4 +38,3 @@ int AnimationEvents::Send(SceneObject& target, const AnimationEvent& event) {
 }
 
 }  // namespace platform
-

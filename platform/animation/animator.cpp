@@ -101,7 +101,8 @@ Animator::Param* Animator::FindParam(int hash, AnimatorParameterType type, const
         return nullptr;
     }
     Param& p = _params[static_cast<std::size_t>(index)];
-    const bool matches = p.type == type || (type == AnimatorParameterType::Bool && p.type == AnimatorParameterType::Trigger);
+    const bool matches =
+        p.type == type || (type == AnimatorParameterType::Bool && p.type == AnimatorParameterType::Trigger);
     if (!matches) {
         Log::Warning("[Animator] '" + sceneObject().name() + "': parameter " + label() + " is a " + EnumName(p.type) +
                      ", not a " + EnumName(type));
@@ -227,7 +228,9 @@ bool Animator::HasState(int /*layer*/, int stateHash) const {
     return c && c->FindState(stateHash) >= 0;
 }
 
-void Animator::Play(int stateHash, int /*layer*/, float normalizedTime) { PlayState(stateHash, normalizedTime, 0, nullptr); }
+void Animator::Play(int stateHash, int /*layer*/, float normalizedTime) {
+    PlayState(stateHash, normalizedTime, 0, nullptr);
+}
 void Animator::Play(const std::string& stateName, int /*layer*/, float normalizedTime) {
     PlayState(StringToHash(stateName), normalizedTime, 0, &stateName);
 }
@@ -416,7 +419,8 @@ void Animator::Sample() {
         clip->Sample(clip->LocalTime(p.time), weight, _channels[static_cast<std::size_t>(p.state)], _props);
     };
     if (_inTransition) {
-        const float w = _transitionDuration > 0 ? std::clamp(_transitionElapsed / _transitionDuration, 0.0f, 1.0f) : 1.0f;
+        const float w =
+            _transitionDuration > 0 ? std::clamp(_transitionElapsed / _transitionDuration, 0.0f, 1.0f) : 1.0f;
         sampleState(_current, 1.0f - w);
         sampleState(_next, w);
     } else {

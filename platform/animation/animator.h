@@ -113,8 +113,8 @@ private:
     };
     struct Playing {
         int state = -1;
-        double time = 0;         // clip seconds since the state started (not wrapped)
-        bool fromStart = true;   // events at the start time have not been called yet
+        double time = 0;        // clip seconds since the state started (not wrapped)
+        bool fromStart = true;  // events at the start time have not been called yet
     };
 
     bool EnsureBound();
@@ -153,11 +153,11 @@ private:
     bool _inTransition = false;
     float _transitionElapsed = 0;
     float _transitionDuration = 0;
-    bool _started = false;          // the current state has been entered
-    int _pendingState = -1;         // Play before the first update
+    bool _started = false;   // the current state has been entered
+    int _pendingState = -1;  // Play before the first update
     float _pendingTime = 0;
-    unsigned _generation = 0;       // bumped on every state change
-    unsigned _bindGeneration = 0;   // bumped when the run-time state is rebuilt
+    unsigned _generation = 0;      // bumped on every state change
+    unsigned _bindGeneration = 0;  // bumped when the run-time state is rebuilt
     std::vector<int> _eventScratch;
 };
 

@@ -12,9 +12,11 @@ namespace {
 bool Compatible(AnimatorParameterType type, AnimatorConditionMode mode) {
     switch (mode) {
         case AnimatorConditionMode::If:
-        case AnimatorConditionMode::IfNot: return type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
+        case AnimatorConditionMode::IfNot:
+            return type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
         case AnimatorConditionMode::Greater:
-        case AnimatorConditionMode::Less: return type == AnimatorParameterType::Float || type == AnimatorParameterType::Int;
+        case AnimatorConditionMode::Less:
+            return type == AnimatorParameterType::Float || type == AnimatorParameterType::Int;
         case AnimatorConditionMode::Equals:
         case AnimatorConditionMode::NotEqual: return type == AnimatorParameterType::Int;
     }

@@ -94,7 +94,8 @@ struct AnimatorTransitionData {
     static void Describe(TypeBuilder<AnimatorTransitionData>& t) {
         t.Field("from", &AnimatorTransitionData::from).Field("to", &AnimatorTransitionData::to);
         t.Field("conditions", &AnimatorTransitionData::conditions);
-        t.Field("hasExitTime", &AnimatorTransitionData::hasExitTime).Field("exitTime", &AnimatorTransitionData::exitTime);
+        t.Field("hasExitTime", &AnimatorTransitionData::hasExitTime)
+            .Field("exitTime", &AnimatorTransitionData::exitTime);
         t.Field("duration", &AnimatorTransitionData::duration).Field("offset", &AnimatorTransitionData::offset);
         t.Field("canTransitionToSelf", &AnimatorTransitionData::canTransitionToSelf);
     }

@@ -47,7 +47,8 @@ std::unique_ptr<StateMachineBehaviour> StateMachineBehaviours::Create(const Json
     } else if (entry.is_object() && entry.contains("type") && entry["type"].is_string()) {
         typeName = entry["type"].get<std::string>();
     } else {
-        error = "a state behaviour is \"TypeName\" or {\"type\": \"TypeName\", ...}, got " + detail::JsonKindName(entry);
+        error =
+            "a state behaviour is \"TypeName\" or {\"type\": \"TypeName\", ...}, got " + detail::JsonKindName(entry);
         return nullptr;
     }
     const TypeInfo* type = FindBehaviour(typeName);

@@ -34,8 +34,8 @@ struct AnimatorStateInfo {
     // Play time over clip length: 0 at the start, 1 at the first end, 2.5 halfway
     // through the third loop. A state without a clip counts as one second long.
     float normalizedTime = 0;
-    float length = 0;      // seconds of the state's clip
-    float speed = 1;       // the state's playback rate (state speed × multiplier)
+    float length = 0;  // seconds of the state's clip
+    float speed = 1;   // the state's playback rate (state speed × multiplier)
     bool loop = false;
 
     // The name hash (short), as an animator's StringToHash gives it.

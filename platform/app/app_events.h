@@ -39,8 +39,8 @@ public:
     // others are ignored. The input layer's window link calls this.
     static void HandleSdlEvent(const SDL_Event& event);
 
-    static bool focused();      // as last delivered (true at start)
-    static bool paused();       // in the background, as last delivered
+    static bool focused();  // as last delivered (true at start)
+    static bool paused();   // in the background, as last delivered
     static bool quitDelivered();
     static int pendingCount();
 };

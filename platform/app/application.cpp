@@ -45,8 +45,8 @@ std::string Application::version() {
         const std::string_view key = line.substr(0, eq);
         std::string_view value = line.substr(eq + 1);
         value = value.substr(0, value.find('='));
-        if (!value.empty() && (EqualsNoCase(key, "version") || EqualsNoCase(key, "bundleVersion") ||
-                               EqualsNoCase(key, "appVersion")))
+        if (!value.empty() &&
+            (EqualsNoCase(key, "version") || EqualsNoCase(key, "bundleVersion") || EqualsNoCase(key, "appVersion")))
             return std::string(value);
     }
     return kDefaultVersion;

@@ -14,7 +14,7 @@ public:
     // Seconds a frame should last for the target rate; 0 when not paced.
     static double targetFrameInterval();
 
-    static bool isPlaying() { return true; }   // always the game, never editor tooling
+    static bool isPlaying() { return true; }  // always the game, never editor tooling
     static bool isEditor() { return false; }
     static bool isFocused();
     // "Linux", "Android", "Emscripten", … (SDL's platform name).

@@ -57,7 +57,8 @@ bool Parse(const nlohmann::json& q, QualityState& s, std::string& error) {
     int level = static_cast<int>(names.size()) - 1;
     if (q.contains("default")) {
         const auto& d = q["default"];
-        if (!d.is_number_integer() || d.get<long long>() < 0 || d.get<long long>() >= static_cast<long long>(names.size())) {
+        if (!d.is_number_integer() || d.get<long long>() < 0 ||
+            d.get<long long>() >= static_cast<long long>(names.size())) {
             error = "\"quality.default\" must be an index into \"quality.names\"";
             return false;
         }

@@ -52,8 +52,7 @@ int GlInt(GLenum name) {
     if (!HasContext()) return 0;
     GLint v = 0;
     glGetIntegerv(name, &v);
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     return v;
 }
 
@@ -151,8 +150,7 @@ int SystemInfo::graphicsMemorySize() {
     if (HasExtension("GL_ATI_meminfo")) {
         GLint v[4] = {};
         glGetIntegerv(kAtiTextureFree, v);
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        while (glGetError() != GL_NO_ERROR) {}
         return v[0] / 1024;
     }
     // GPUs that draw from system memory (software renderers, integrated graphics) get a

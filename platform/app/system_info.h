@@ -11,13 +11,13 @@ namespace platform {
 
 class SystemInfo {
 public:
-    static int processorCount();         // hardware threads (at least 1)
-    static std::string processorType();  // CPU model name, else the machine architecture
-    static int systemMemorySize();       // MB of RAM (0 when unknown)
-    static std::string operatingSystem(); // "Linux 6.1.0-… #1 SMP … x86_64"
-    static std::string deviceModel();    // the machine's product name, else the architecture
-    static std::string deviceName();     // the host name
-    static std::string deviceType();     // "Desktop" or "Handheld"
+    static int processorCount();                  // hardware threads (at least 1)
+    static std::string processorType();           // CPU model name, else the machine architecture
+    static int systemMemorySize();                // MB of RAM (0 when unknown)
+    static std::string operatingSystem();         // "Linux 6.1.0-… #1 SMP … x86_64"
+    static std::string deviceModel();             // the machine's product name, else the architecture
+    static std::string deviceName();              // the host name
+    static std::string deviceType();              // "Desktop" or "Handheld"
     static std::string deviceUniqueIdentifier();  // stable per machine (machine id), else ""
 
     static std::string graphicsDeviceName();     // GL_RENDERER
@@ -28,11 +28,11 @@ public:
     static int supportedRenderTargetCount();     // GL_MAX_DRAW_BUFFERS; 0 without a context
     static bool supportsRenderTextures();
     static bool supports3DTextures();
-    static bool supportsComputeShaders();        // GL ES 3.1
-    static bool npotSupport();                   // full support in GL ES 3
+    static bool supportsComputeShaders();  // GL ES 3.1
+    static bool npotSupport();             // full support in GL ES 3
     static bool supportsShadows();
 
-    static bool supportsVibration();      // a phone's vibrator (false on the desktop)
+    static bool supportsVibration();  // a phone's vibrator (false on the desktop)
     static bool supportsAccelerometer();
     static bool supportsGyroscope();
     static bool supportsLocationService();

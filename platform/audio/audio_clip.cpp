@@ -31,14 +31,16 @@ void Fail(std::string_view what, std::string_view reason) {
 // Decoding a whole stream for one clip: anything longer is surely a mistake or a hostile file.
 constexpr long long kMaxSamples = 48'000LL * 60 * 20 * 2;
 
-std::shared_ptr<AudioClip> DecodeVorbis(const std::string& name, std::string stem, std::span<const std::uint8_t> bytes) {
+std::shared_ptr<AudioClip> DecodeVorbis(const std::string& name, std::string stem,
+                                        std::span<const std::uint8_t> bytes) {
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
         Fail(name, "the file is too large");
         return nullptr;
     }
     int channels = 0, rate = 0;
     short* output = nullptr;
-    const int frames = stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels, &rate, &output);
+    const int frames =
+        stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels, &rate, &output);
     if (frames <= 0 || output == nullptr) {
         std::free(output);
         Fail(name, "the Ogg Vorbis stream is damaged or empty");
@@ -54,7 +56,8 @@ std::shared_ptr<AudioClip> DecodeVorbis(const std::string& name, std::string ste
         Fail(name, "the stream is longer than twenty minutes");
         return nullptr;
     }
-    std::vector<std::int16_t> pcm(output, output + static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+    std::vector<std::int16_t> pcm(output,
+                                  output + static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
     std::free(output);
     return AudioClip::Create(std::move(stem), channels, rate, std::move(pcm));
 }
@@ -62,7 +65,7 @@ std::shared_ptr<AudioClip> DecodeVorbis(const std::string& name, std::string ste
 }  // namespace
 
 AudioClip::AudioClip(std::string name, int channels, int frequency, std::vector<std::int16_t> samples)
-    : _name(std::move(name)), _channels(channels), _frequency(frequency), _pcm(std::move(samples)) {}
+        : _name(std::move(name)), _channels(channels), _frequency(frequency), _pcm(std::move(samples)) {}
 
 AudioClip::~AudioClip() { AudioDevice::ReleaseClipBuffer(*this); }
 
@@ -93,7 +96,8 @@ std::shared_ptr<AudioClip> LoadClipFromMemory(std::string name, std::span<const 
         }
         return AudioClip::Create(ClipNameFromPath(name), wav.channels, wav.frequency, std::move(wav.samples));
     }
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) return DecodeVorbis(name, ClipNameFromPath(name), bytes);
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0)
+        return DecodeVorbis(name, ClipNameFromPath(name), bytes);
     Fail(name, bytes.empty() ? "the file is empty" : "not a WAV or Ogg Vorbis file");
     return nullptr;
 }

@@ -89,7 +89,7 @@ void AudioSource::ApplySettings() {
     _voice.SetMinDistance(_minDistance);
     _voice.SetMaxDistance(_maxDistance);
     _voice.SetRolloffMode(_rolloffMode == AudioRolloffMode::Linear ? audio::RolloffMode::Linear
-                                                                    : audio::RolloffMode::Logarithmic);
+                                                                   : audio::RolloffMode::Logarithmic);
     if (_outputMixer && !_outputGroup.empty()) {
         auto group = _outputMixer->FindGroup(_outputGroup);
         if (!group)
@@ -117,7 +117,9 @@ void AudioSource::clip(AudioClipAsset* c) {
     _voice.SetClip(c ? c->clip() : nullptr);
 }
 
-void AudioSource::outputAudioMixerGroup(std::shared_ptr<audio::MixerGroup> group) { _voice.SetOutputGroup(std::move(group)); }
+void AudioSource::outputAudioMixerGroup(std::shared_ptr<audio::MixerGroup> group) {
+    _voice.SetOutputGroup(std::move(group));
+}
 
 void AudioSource::Play() {
     _voice.SetPosition(transform().position());

@@ -116,8 +116,9 @@ bool AudioDevice::Open(DeviceMode mode, const DeviceSettings& settings) {
 }
 
 void AudioDevice::FailOpen(DeviceMode mode, const char* why) {
-    Log::Warning(std::string("AudioDevice: cannot open the ") + (mode == DeviceMode::Loopback ? "loopback" : "default") +
-                 " output (" + why + "); playing without sound");
+    Log::Warning(std::string("AudioDevice: cannot open the ") +
+                 (mode == DeviceMode::Loopback ? "loopback" : "default") + " output (" + why +
+                 "); playing without sound");
 }
 
 bool AudioDevice::OpenDevice(DeviceMode mode, const DeviceSettings& settings) {
@@ -131,8 +132,10 @@ bool AudioDevice::OpenDevice(DeviceMode mode, const DeviceSettings& settings) {
             FailOpen(mode, "ALC_SOFT_loopback is missing");
             return false;
         }
-        auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-        auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+        auto openLoopback =
+            reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+            alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
         _render = reinterpret_cast<void*>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         if (!openLoopback || !supported || !_render) {
             FailOpen(mode, "the loopback functions are missing");
@@ -159,9 +162,11 @@ bool AudioDevice::OpenDevice(DeviceMode mode, const DeviceSettings& settings) {
         }
         _device = device;
     }
-    std::vector<ALCint> attributes = {ALC_MONO_SOURCES, voices - stereo, ALC_STEREO_SOURCES, stereo, ALC_FREQUENCY, frequency};
+    std::vector<ALCint> attributes = {ALC_MONO_SOURCES, voices - stereo, ALC_STEREO_SOURCES,
+                                      stereo,           ALC_FREQUENCY,   frequency};
     if (mode == DeviceMode::Loopback) {
-        attributes.insert(attributes.end(), {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT});
+        attributes.insert(attributes.end(),
+                          {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT});
     }
     if (alcIsExtensionPresent(device, "ALC_SOFT_HRTF")) {
         // Panning must be plain left/right: headphone virtualisation would smear the stereo image.
@@ -187,9 +192,9 @@ bool AudioDevice::OpenDevice(DeviceMode mode, const DeviceSettings& settings) {
         alGetError();
         ALuint source = 0;
         alGenSources(1, &source);
-        if (alGetError() != AL_NO_ERROR) break;  // fewer sources than asked: use what there is
+        if (alGetError() != AL_NO_ERROR) break;          // fewer sources than asked: use what there is
         alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);  // positions are given relative to the listener
-        alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);       // distance roll-off is computed by the voice
+        alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);      // distance roll-off is computed by the voice
         // Groups may boost up to +20 dB. Web Audio's OpenAL refuses a maximum above 1 but
         // never clamps the gain, so there the refusal costs nothing.
         alSourcef(source, AL_MAX_GAIN, 16.0f);

@@ -19,7 +19,7 @@ float LinearToDecibels(float gain) {
 }
 
 MixerGroup::MixerGroup(std::string name, std::shared_ptr<MixerGroup> parent)
-    : _name(std::move(name)), _parent(std::move(parent)) {}
+        : _name(std::move(name)), _parent(std::move(parent)) {}
 
 void MixerGroup::SetVolumeDecibels(float dB) {
     if (std::isnan(dB)) return;
@@ -148,7 +148,8 @@ std::unique_ptr<Mixer> Mixer::FromJson(const nlohmann::json& d) {
         if (!d["parameters"].is_object()) return fail("\"parameters\" is not an object");
         for (const auto& [param, group] : d["parameters"].items()) {
             if (!group.is_string()) return fail("parameter '" + param + "' does not name a group");
-            if (!mixer->ExposeParameter(param, group.get<std::string>())) return fail("parameter '" + param + "' cannot be exposed");
+            if (!mixer->ExposeParameter(param, group.get<std::string>()))
+                return fail("parameter '" + param + "' cannot be exposed");
         }
     }
     return mixer;

@@ -85,7 +85,8 @@ bool ReadWav(std::span<const std::uint8_t> bytes, WavData& out, std::string& err
                 return false;
             }
             const std::size_t frameBytes = static_cast<std::size_t>(channels * bits / 8);
-            const std::size_t frames = static_cast<std::size_t>(chunkSize) / frameBytes;  // a partial last frame is dropped
+            const std::size_t frames =
+                static_cast<std::size_t>(chunkSize) / frameBytes;  // a partial last frame is dropped
             if (frames == 0) {
                 error = "there are no samples";
                 return false;

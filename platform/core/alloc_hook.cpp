@@ -27,10 +27,18 @@ void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
 void* operator new(std::size_t size) { return CountedAlloc(size); }
 void* operator new[](std::size_t size) { return CountedAlloc(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try { return CountedAlloc(size); } catch (...) { return nullptr; }
+    try {
+        return CountedAlloc(size);
+    } catch (...) {
+        return nullptr;
+    }
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try { return CountedAlloc(size); } catch (...) { return nullptr; }
+    try {
+        return CountedAlloc(size);
+    } catch (...) {
+        return nullptr;
+    }
 }
 void* operator new(std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
 void* operator new[](std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }

@@ -33,7 +33,9 @@ struct EnumEntry {
 };
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires(E e) { EnumEntries(e); };
+concept NamedEnum = std::is_enum_v<E> && requires(E e) {
+    EnumEntries(e);
+};
 
 namespace detail {
 // The name of a member spelt `identifier`.

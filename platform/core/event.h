@@ -65,7 +65,9 @@ public:
     // every enable.
     template <class C>
     void Add(C* object, void (C::*method)(Args...)) {
-        Modify([&](List& list) { list.push_back(Entry{0, detail::MakeMemberKey(object, method), &CallMember<C>, {}}); });
+        Modify([&](List& list) {
+            list.push_back(Entry{0, detail::MakeMemberKey(object, method), &CallMember<C>, {}});
+        });
     }
 
     void Remove(ListenerToken token) {

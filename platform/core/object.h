@@ -16,8 +16,8 @@ class Object;
 
 namespace detail {
 struct LifeRecord {
-    Object* object = nullptr;  // null once the object is destroyed
-    std::uint32_t handles = 0; // live Ref<T> pointing here
+    Object* object = nullptr;   // null once the object is destroyed
+    std::uint32_t handles = 0;  // live Ref<T> pointing here
 };
 void ReleaseLife(LifeRecord* life);
 }  // namespace detail

@@ -66,7 +66,6 @@ bool SafeRelative(const std::string& path) {
     return true;
 }
 
-
 }  // namespace
 
 bool Assets::ReadText(const std::string& path, std::string& out) {

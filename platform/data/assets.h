@@ -101,9 +101,9 @@ public:
 template <class T>
 const TypeInfo& DataAssetType() {
     static_assert(std::is_base_of_v<DataAsset, T>);
-    static TypeInfo& info = [] () -> TypeInfo& {
+    static TypeInfo& info = []() -> TypeInfo& {
         TypeInfo& i = DescribeObjectType<T>(false);
-        if constexpr (!std::is_abstract_v<T>) i.create = [] () -> Object* { return new T(); };
+        if constexpr (!std::is_abstract_v<T>) i.create = []() -> Object* { return new T(); };
         return i;
     }();
     return info;

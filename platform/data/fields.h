@@ -57,7 +57,9 @@ template <class T>
 class TypeBuilder;
 
 template <class T>
-concept DescribedRecord = requires(TypeBuilder<T>& b) { T::Describe(b); };
+concept DescribedRecord = requires(TypeBuilder<T>& b) {
+    T::Describe(b);
+};
 
 // ---- value traits -----------------------------------------------------------------
 
@@ -365,7 +367,7 @@ TypeInfo& DescribeObjectType(bool isComponent) {
 
 template <DescribedRecord T>
 const TypeInfo& DescribeRecord() {
-    static const TypeInfo& info = [] () -> const TypeInfo& {
+    static const TypeInfo& info = []() -> const TypeInfo& {
         TypeInfo& i = TypeOf<T>();
         DescribeInto<T>(i);
         return i;

@@ -9,8 +9,8 @@ namespace detail {
 
 void ReadNumbers(const Json& j, float* out, int count, int minCount) {
     if (!j.is_array() || static_cast<int>(j.size()) < minCount || static_cast<int>(j.size()) > count) {
-        const std::string want = minCount == count ? std::to_string(count) : std::to_string(minCount) + " to " +
-                                                                                   std::to_string(count);
+        const std::string want =
+            minCount == count ? std::to_string(count) : std::to_string(minCount) + " to " + std::to_string(count);
         ThrowExpected(("an array of " + want + " numbers").c_str(), j);
     }
     for (std::size_t i = 0; i < j.size(); ++i) {
@@ -38,8 +38,8 @@ void FieldTraits<Quaternion>::Read(Quaternion& q, const Json& j, LoadContext&) {
     if (j.is_object()) {
         for (const char* k : {"x", "y", "z", "w"})
             if (!j.contains(k) || !j[k].is_number()) detail::ThrowExpected("a quaternion {x, y, z, w}", j);
-        q = Quaternion::Normalize(Quaternion{j["x"].get<float>(), j["y"].get<float>(), j["z"].get<float>(),
-                                             j["w"].get<float>()});
+        q = Quaternion::Normalize(
+            Quaternion{j["x"].get<float>(), j["y"].get<float>(), j["z"].get<float>(), j["w"].get<float>()});
         return;
     }
     float e[3] = {0, 0, 0};

@@ -78,18 +78,18 @@ inline constexpr std::uint32_t kFrameCallbacks =
     kCallbackUpdate | kCallbackFixedUpdate | kCallbackLateUpdate | kCallbackStart | kCallbackGui;
 
 struct TypeInfo {
-    std::string name;        // the registered name, used by data files ("Player")
-    std::string fullName;    // the C++ name with namespaces
+    std::string name;      // the registered name, used by data files ("Player")
+    std::string fullName;  // the C++ name with namespaces
     const std::type_info* cpp = nullptr;
     bool registered = false;  // named by a registration (not just seen)
     bool isComponent = false;
-    bool isAsset = false;     // a data asset class (loaded from a file, not placed in scenes)
+    bool isAsset = false;  // a data asset class (loaded from a file, not placed in scenes)
     int executionOrder = 0;
     std::uint32_t callbacks = 0;
     std::vector<FieldInfo> fields;
-    std::function<Object*()> create;             // components and data assets
-    std::function<void*(Object*)> fromObject;    // Object* -> this class's address, or null
-    std::function<void*()> createRecord;         // plain records (nested in fields)
+    std::function<Object*()> create;           // components and data assets
+    std::function<void*(Object*)> fromObject;  // Object* -> this class's address, or null
+    std::function<void*()> createRecord;       // plain records (nested in fields)
     std::function<void(void*)> destroyRecord;
     std::vector<MethodInfo> methods;
     // Classes that a subsystem makes outside scenes (animator state behaviours): the base

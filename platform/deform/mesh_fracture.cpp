@@ -5,13 +5,13 @@
 
 #include "platform/core/log.h"
 #include "platform/engine/random.h"
-#include "platform/time/time.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
 
 namespace platform {
 
@@ -101,11 +101,10 @@ SceneObject* MeshFracture::Holder() {
 }
 
 void MeshFracture::Prune() {
-    _fragments.erase(std::remove_if(_fragments.begin(), _fragments.end(),
-                                    [](const Fragment& f) {
-                                        return !f.object || !f.body || !f.box || !f.visual || !f.renderer;
-                                    }),
-                     _fragments.end());
+    _fragments.erase(
+        std::remove_if(_fragments.begin(), _fragments.end(),
+                       [](const Fragment& f) { return !f.object || !f.body || !f.box || !f.visual || !f.renderer; }),
+        _fragments.end());
 }
 
 bool MeshFracture::MakeFragment() {
@@ -245,7 +244,8 @@ int MeshFracture::Break(SceneObject* target, const BreakSettings& settings) {
     const float spin = std::isfinite(settings.spin) ? std::fabs(settings.spin) : 0.0f;
     int layer = settings.layer < 0 ? target->layer() : settings.layer;
     if (layer >= 32) {
-        Log::Warning("MeshFracture::Break: fragment layer " + std::to_string(layer) + " is out of range; using the object's");
+        Log::Warning("MeshFracture::Break: fragment layer " + std::to_string(layer) +
+                     " is out of range; using the object's");
         layer = target->layer();
     }
     Material* material = settings.material ? settings.material.get() : MaterialFor(color);
@@ -273,9 +273,9 @@ int MeshFracture::Break(SceneObject* target, const BreakSettings& settings) {
         const int ix = i / (ny * nz), iy = (i / nz) % ny, iz = i % nz;
         Fragment* f = Acquire();
         if (!f) break;
-        const Vector3 localCentre = minCorner + Vector3::Scale(cell, Vector3(static_cast<float>(ix) + 0.5f,
-                                                                             static_cast<float>(iy) + 0.5f,
-                                                                             static_cast<float>(iz) + 0.5f));
+        const Vector3 localCentre =
+            minCorner + Vector3::Scale(cell, Vector3(static_cast<float>(ix) + 0.5f, static_cast<float>(iy) + 0.5f,
+                                                     static_cast<float>(iz) + 0.5f));
         const Vector3 position = root.TransformPoint(localCentre);
         SceneObject* o = f->object.get();
         o->layer(layer);

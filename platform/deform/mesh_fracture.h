@@ -41,19 +41,19 @@ struct BreakSettings {
     int piecesX = 3;
     int piecesY = 3;
     int piecesZ = 3;
-    float fragmentMass = 0.25f;   // kg
-    float impulse = 1.0f;         // outward impulse per fragment, N s (speed = impulse / mass)
-    float upwardBias = 0.5f;      // added to the outward direction's y before normalising
-    float randomness = 0.3f;      // 0..1 jitter of the outward direction
-    float spin = 6.0f;            // largest random spin, radians per second about each axis
-    bool useOrigin = false;       // fly away from `origin` (world) instead of the bounds' centre
+    float fragmentMass = 0.25f;  // kg
+    float impulse = 1.0f;        // outward impulse per fragment, N s (speed = impulse / mass)
+    float upwardBias = 0.5f;     // added to the outward direction's y before normalising
+    float randomness = 0.3f;     // 0..1 jitter of the outward direction
+    float spin = 6.0f;           // largest random spin, radians per second about each axis
+    bool useOrigin = false;      // fly away from `origin` (world) instead of the bounds' centre
     Vector3 origin;
-    Vector3 inheritedVelocity;    // added to every fragment (a moving object's own velocity)
-    float lifetime = 3.0f;        // seconds from the break until a fragment is taken away
-    float fadeTime = 0.6f;        // the last part of the lifetime spent shrinking to nothing
-    int layer = -1;               // fragments' layer; -1: the broken object's layer
+    Vector3 inheritedVelocity;  // added to every fragment (a moving object's own velocity)
+    float lifetime = 3.0f;      // seconds from the break until a fragment is taken away
+    float fadeTime = 0.6f;      // the last part of the lifetime spent shrinking to nothing
+    int layer = -1;             // fragments' layer; -1: the broken object's layer
     BreakHide hide = BreakHide::Object;
-    Ref<Material> material;       // null: a plain lit material in the object's colour
+    Ref<Material> material;  // null: a plain lit material in the object's colour
 
     static void Describe(TypeBuilder<BreakSettings>& t);
 };

@@ -1,11 +1,11 @@
 #include "platform/engine/engine.h"
 
 #include "platform/data/assets.h"
-#include "platform/time/routine.h"
-#include "platform/time/time.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/scene_system.h"
+#include "platform/time/routine.h"
+#include "platform/time/time.h"
 
 namespace platform {
 

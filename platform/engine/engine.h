@@ -33,24 +33,24 @@ enum class FramePhase {
 
 //      phase        slot               who runs there
 #define EVOLVE_FRAME_ORDER(X)                                                                                     \
-    X(Input,       WindowEvents)     /* window: the event poll                                                 */ \
-    X(Input,       InputLatch)       /* input: this frame's pointer, touches and keys, after the poll          */ \
-    X(Input,       SaveDataBinding)  /* save data: saving joins the app-close event once data has been used     */ \
-    X(AppEvents,   AppEvents)        /* app: pause, focus and quit reach the components                         */ \
-    X(PhysicsStep, PhysicsWorld)     /* physics: the world steps, then trigger and collision callbacks          */ \
-    X(AfterUpdate, Tweens)           /* tween: every running tween advances                                     */ \
-    X(AfterLate,   Audio)            /* audio: group volumes and the poses placed in late steps reach voices    */ \
-    X(AfterLate,   Http)             /* services: web requests are polled                                       */ \
-    X(AfterLate,   UiCanvases)       /* ui: canvases lay out for this frame's drawing                           */ \
-    X(Render,      Gui)              /* gui: attaches to the window (or runs a frame without one)               */ \
-    X(Render,      WindowRender)     /* window: 3D, UI and overlay passes, then the swap                        */ \
-    X(EndOfFrame,  PreferenceCommit) /* services: the frame's preference changes reach the file in one go       */
+    X(Input, WindowEvents)          /* window: the event poll                                                 */  \
+    X(Input, InputLatch)            /* input: this frame's pointer, touches and keys, after the poll          */  \
+    X(Input, SaveDataBinding)       /* save data: saving joins the app-close event once data has been used     */ \
+    X(AppEvents, AppEvents)         /* app: pause, focus and quit reach the components                         */ \
+    X(PhysicsStep, PhysicsWorld)    /* physics: the world steps, then trigger and collision callbacks          */ \
+    X(AfterUpdate, Tweens)          /* tween: every running tween advances                                     */ \
+    X(AfterLate, Audio)             /* audio: group volumes and the poses placed in late steps reach voices    */ \
+    X(AfterLate, Http)              /* services: web requests are polled                                       */ \
+    X(AfterLate, UiCanvases)        /* ui: canvases lay out for this frame's drawing                           */ \
+    X(Render, Gui)                  /* gui: attaches to the window (or runs a frame without one)               */ \
+    X(Render, WindowRender)         /* window: 3D, UI and overlay passes, then the swap                        */ \
+    X(EndOfFrame, PreferenceCommit) /* services: the frame's preference changes reach the file in one go       */
 
 enum class FrameSlot {
 #define EVOLVE_FRAME_SLOT_ENUM(phase, slot) slot,
     EVOLVE_FRAME_ORDER(EVOLVE_FRAME_SLOT_ENUM)
 #undef EVOLVE_FRAME_SLOT_ENUM
-    Count
+        Count
 };
 
 inline constexpr FramePhase kFrameSlotPhase[] = {

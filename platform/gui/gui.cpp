@@ -18,11 +18,11 @@
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
 #include "platform/engine/engine.h"
-#include "platform/time/time.h"
 #include "platform/gui/gui_renderer.h"
 #include "platform/input/input.h"
 #include "platform/render/gl.h"
 #include "platform/render/texture.h"
+#include "platform/time/time.h"
 #include "platform/window/window.h"
 
 namespace platform {
@@ -30,7 +30,7 @@ namespace platform {
 namespace {
 
 constexpr int kMinFontSize = 6;
-constexpr int kMaxFontSize = 96;       // larger texts scale the largest baked size up
+constexpr int kMaxFontSize = 96;  // larger texts scale the largest baked size up
 constexpr std::size_t kMaxFontSizes = 12;
 const char* kSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 const char* kPackagedFont = "fonts/DejaVuSansMono.ttf";
@@ -44,8 +44,8 @@ struct BakedFont {
 
 // A clipped, offset region: the screen, a group or a scroll view's content.
 struct Region {
-    Rect clip;      // absolute, top left
-    Vector2 origin; // where (0, 0) of the region's coordinates is on screen
+    Rect clip;       // absolute, top left
+    Vector2 origin;  // where (0, 0) of the region's coordinates is on screen
     bool scroll;
 };
 
@@ -153,7 +153,8 @@ void BuildFonts(GuiState& s) {
     AddFonts(s, sizes, useFile);
     if (!ImGui::GetIO().Fonts->Build()) {
         if (useFile) {
-            Log::Error("Developer GUI: the DejaVu Sans Mono file cannot be read as a font; using the built-in bitmap font");
+            Log::Error(
+                "Developer GUI: the DejaVu Sans Mono file cannot be read as a font; using the built-in bitmap font");
             s.fontData.clear();
         }
         AddFonts(s, sizes, false);
@@ -208,8 +209,8 @@ GuiState& Ready() {
 
 // The baked font nearest to `pixels` (asking for that size to be baked for next frame).
 ImFont* FontFor(GuiState& s, float pixels) {
-    const int want = std::clamp(static_cast<int>(std::lround(std::isfinite(pixels) ? pixels : 16.0f)),
-                                kMinFontSize, kMaxFontSize);
+    const int want =
+        std::clamp(static_cast<int>(std::lround(std::isfinite(pixels) ? pixels : 16.0f)), kMinFontSize, kMaxFontSize);
     ImFont* best = nullptr;
     int bestDistance = 1 << 30;
     for (const auto& f : s.fonts) {
@@ -631,8 +632,10 @@ Vector2 Gui::BeginScrollView(const Rect& position, Vector2 scrollPosition, const
 
     const Rect vBar(r.xMax() - bar, r.y, bar, clipH);
     const Rect hBar(r.x, r.yMax() - bar, clipW, bar);
-    const float vThumb = viewRect.height > 0 ? std::clamp(clipH * clipH / viewRect.height, std::min(20.0f, clipH), clipH) : clipH;
-    const float hThumb = viewRect.width > 0 ? std::clamp(clipW * clipW / viewRect.width, std::min(20.0f, clipW), clipW) : clipW;
+    const float vThumb =
+        viewRect.height > 0 ? std::clamp(clipH * clipH / viewRect.height, std::min(20.0f, clipH), clipH) : clipH;
+    const float hThumb =
+        viewRect.width > 0 ? std::clamp(clipW * clipW / viewRect.width, std::min(20.0f, clipW), clipW) : clipW;
     auto vThumbRect = [&] {
         const float t = maxY > 0 ? scroll.y / maxY : 0.0f;
         return Rect(vBar.x, vBar.y + t * (vBar.height - vThumb), bar, vThumb);
@@ -660,7 +663,8 @@ Vector2 Gui::BeginScrollView(const Rect& position, Vector2 scrollPosition, const
         }
         if (s.pointerHeld || s.pointerDown) {
             if (s.hot == vid && vBar.height > vThumb)
-                scroll.y = std::clamp((s.pointer.y - s.dragOffset - vBar.y) / (vBar.height - vThumb), 0.0f, 1.0f) * maxY;
+                scroll.y =
+                    std::clamp((s.pointer.y - s.dragOffset - vBar.y) / (vBar.height - vThumb), 0.0f, 1.0f) * maxY;
             if (s.hot == hid && hBar.width > hThumb)
                 scroll.x = std::clamp((s.pointer.x - s.dragOffset - hBar.x) / (hBar.width - hThumb), 0.0f, 1.0f) * maxX;
         }
@@ -781,7 +785,8 @@ void Gui::RunFrame() {
                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav |
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse);
 
-    const bool input = s.pointerDown || s.pointerUp || s.wheel.x != 0 || s.wheel.y != 0 || (s.hot != 0 && s.pointerHeld);
+    const bool input =
+        s.pointerDown || s.pointerUp || s.wheel.x != 0 || s.wheel.y != 0 || (s.hot != 0 && s.pointerHeld);
     s.inFrame = true;
     RunPass(s, GuiPass::Layout);
     if (input) RunPass(s, GuiPass::Input);

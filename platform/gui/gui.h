@@ -41,19 +41,25 @@ enum class GuiPass : std::uint8_t { None, Layout, Input, Repaint };
 const char* GuiPassName(GuiPass pass);
 
 enum class GuiAlignment : std::uint8_t {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 
 struct GuiStyle {
-    float fontSize = 16;       // pixels (DejaVu Sans Mono)
+    float fontSize = 16;  // pixels (DejaVu Sans Mono)
     Color textColor = Color(1, 1, 1, 1);
     GuiAlignment alignment = GuiAlignment::UpperLeft;
     Color background = Color(0, 0, 0, 0);  // fully transparent: none
-    bool wordWrap = false;     // break lines at the rectangle's width (between words)
-    float padding = 4;         // between the rectangle's edges and the text
-    bool clip = true;          // text outside the rectangle is cut off
+    bool wordWrap = false;                 // break lines at the rectangle's width (between words)
+    float padding = 4;                     // between the rectangle's edges and the text
+    bool clip = true;                      // text outside the rectangle is cut off
 };
 
 struct GuiSkin {

@@ -13,10 +13,10 @@
 #include "platform/app/screen.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/time/time.h"
 #include "platform/input/input_event.h"
 #include "platform/render/gl.h"
 #include "platform/services/android_bridge.h"
+#include "platform/time/time.h"
 #include "platform/window/window.h"
 
 namespace platform {
@@ -347,7 +347,8 @@ void Latch() {
 void ClearState() {
     InputState& s = S();
     s.queue.clear();
-    for (int b = 0; b < kMouseButtons; ++b) s.mouseRaw[b] = s.held[b] = s.down[b] = s.up[b] = s.buttonChanged[b] = false;
+    for (int b = 0; b < kMouseButtons; ++b)
+        s.mouseRaw[b] = s.held[b] = s.down[b] = s.up[b] = s.buttonChanged[b] = false;
     s.primaryFinger = -1;
     s.pointer = s.scroll = s.stick = Vector2::zero();
     s.touches.clear();
@@ -444,7 +445,8 @@ void OpenController(int deviceIndex) {
     s.controller = SDL_GameControllerOpen(deviceIndex);
     if (!s.controller) return;
     s.controllerId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(s.controller));
-    Log::Info(std::string("Game controller: ") + (SDL_GameControllerName(s.controller) ? SDL_GameControllerName(s.controller) : "unnamed"));
+    Log::Info(std::string("Game controller: ") +
+              (SDL_GameControllerName(s.controller) ? SDL_GameControllerName(s.controller) : "unnamed"));
 }
 
 }  // namespace
@@ -466,9 +468,10 @@ const char* TouchPhaseName(TouchPhase phase) {
 
 const char* KeyCodeName(KeyCode key) {
     static constexpr const char* kNames[] = {
-        "None", "Escape", "Space", "Return", "Backspace", "Delete", "Tab", "Home", "End", "UpArrow", "DownArrow",
-        "LeftArrow", "RightArrow", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P",
-        "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "F12"};
+        "None",      "Escape",    "Space",      "Return", "Backspace", "Delete", "Tab", "Home", "End", "UpArrow",
+        "DownArrow", "LeftArrow", "RightArrow", "A",      "B",         "C",      "D",   "E",    "F",   "G",
+        "H",         "I",         "J",          "K",      "L",         "M",      "N",   "O",    "P",   "Q",
+        "R",         "S",         "T",          "U",      "V",         "W",      "X",   "Y",    "Z",   "F12"};
     static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<std::size_t>(KeyCode::Count));
     const auto i = static_cast<std::size_t>(key);
     return i < static_cast<std::size_t>(KeyCode::Count) ? kNames[i] : "None";
@@ -485,8 +488,8 @@ int Input::touchCount() { return static_cast<int>(S().touches.size()); }
 Touch Input::GetTouch(int index) {
     const auto& t = S().touches;
     if (index < 0 || index >= static_cast<int>(t.size())) {
-        Log::Error("Input.GetTouch: index " + std::to_string(index) + " is out of range (" +
-                   std::to_string(t.size()) + " touches)");
+        Log::Error("Input.GetTouch: index " + std::to_string(index) + " is out of range (" + std::to_string(t.size()) +
+                   " touches)");
         return Touch{};
     }
     return t[static_cast<std::size_t>(index)].touch;
@@ -621,7 +624,9 @@ void Input::HandleSdlEvent(const SDL_Event& e) {
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;  // the mouse, not a finger
             const int finger = MapSdlFinger(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
             if (finger < 0) return;
-            ev.kind = e.type == SDL_FINGERDOWN ? Kind::TouchDown : e.type == SDL_FINGERUP ? Kind::TouchUp : Kind::TouchMove;
+            ev.kind = e.type == SDL_FINGERDOWN ? Kind::TouchDown
+                      : e.type == SDL_FINGERUP ? Kind::TouchUp
+                                               : Kind::TouchMove;
             ev.id = finger;
             ev.position = TouchToPixels(e.tfinger.x, e.tfinger.y);
             if (e.type == SDL_FINGERUP) S().sdlFingerUsed[static_cast<std::size_t>(finger)] = false;

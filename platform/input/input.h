@@ -45,7 +45,7 @@ struct Touch {
     Vector2 position;       // pixels from the bottom left
     Vector2 deltaPosition;  // since the previous frame
     TouchPhase phase = TouchPhase::Began;
-    int tapCount = 1;       // 2 for the second quick tap at the same place, and so on
+    int tapCount = 1;  // 2 for the second quick tap at the same place, and so on
 };
 
 class Input {

@@ -10,18 +10,18 @@ namespace platform::detail {
 
 struct InputEvent {
     enum class Kind : std::uint8_t {
-        MouseDown,    // id: button; position
-        MouseUp,      // id: button; position
-        MouseMove,    // position
-        Wheel,        // position: delta
-        TouchDown,    // id: finger; position
+        MouseDown,  // id: button; position
+        MouseUp,    // id: button; position
+        MouseMove,  // position
+        Wheel,      // position: delta
+        TouchDown,  // id: finger; position
         TouchMove,
         TouchUp,
         TouchCancel,
-        KeyDown,      // id: KeyCode
+        KeyDown,  // id: KeyCode
         KeyUp,
-        Text,         // text
-        Stick,        // position: left stick, -1..1, y up
+        Text,   // text
+        Stick,  // position: left stick, -1..1, y up
     };
     Kind kind = Kind::MouseMove;
     int id = 0;

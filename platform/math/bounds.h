@@ -72,9 +72,7 @@ struct Bounds {
     constexpr Vector3 ClosestPoint(Vector3 p) const { return Vector3::Min(Vector3::Max(p, min()), max()); }
     constexpr float SqrDistance(Vector3 p) const { return (ClosestPoint(p) - p).sqrMagnitude(); }
 
-    std::string ToString() const {
-        return "Center: " + center.ToString() + ", Extents: " + extents.ToString();
-    }
+    std::string ToString() const { return "Center: " + center.ToString() + ", Extents: " + extents.ToString(); }
 };
 
 // Approximate, as Vector3 ==.

@@ -80,10 +80,10 @@ std::string Color::ToString() const {
 }
 
 Color32::Color32(Color c)
-    : r(ClampByte(Mathf::Clamp01(c.r) * 255.0f + 0.5f)),
-      g(ClampByte(Mathf::Clamp01(c.g) * 255.0f + 0.5f)),
-      b(ClampByte(Mathf::Clamp01(c.b) * 255.0f + 0.5f)),
-      a(ClampByte(Mathf::Clamp01(c.a) * 255.0f + 0.5f)) {}
+        : r(ClampByte(Mathf::Clamp01(c.r) * 255.0f + 0.5f)),
+          g(ClampByte(Mathf::Clamp01(c.g) * 255.0f + 0.5f)),
+          b(ClampByte(Mathf::Clamp01(c.b) * 255.0f + 0.5f)),
+          a(ClampByte(Mathf::Clamp01(c.a) * 255.0f + 0.5f)) {}
 
 Color32 Color32::LerpUnclamped(Color32 x, Color32 y, float t) {
     auto channel = [t](std::uint8_t from, std::uint8_t to) {

@@ -85,7 +85,7 @@ struct Color32 {
 
     constexpr Color32() = default;
     constexpr Color32(std::uint8_t r_, std::uint8_t g_, std::uint8_t b_, std::uint8_t a_)
-        : r(r_), g(g_), b(b_), a(a_) {}
+            : r(r_), g(g_), b(b_), a(a_) {}
     // Each channel clamped to 0..1, times 255, rounded to nearest (NaN reads as 0).
     explicit Color32(Color c);
     // Each channel / 255.

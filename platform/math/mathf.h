@@ -21,9 +21,7 @@ struct Mathf {
     static constexpr float Clamp(float value, float min, float max) {
         return value < min ? min : (value > max ? max : value);
     }
-    static constexpr int Clamp(int value, int min, int max) {
-        return value < min ? min : (value > max ? max : value);
-    }
+    static constexpr int Clamp(int value, int min, int max) { return value < min ? min : (value > max ? max : value); }
     static constexpr float Clamp01(float value) { return Clamp(value, 0.0f, 1.0f); }
 
     static constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
@@ -120,8 +118,8 @@ struct Mathf {
     }
     // Critically damped spring towards target. velocity is carried between calls by the caller.
     // A non-positive deltaTime leaves everything as it is.
-    static float SmoothDamp(float current, float target, float& velocity, float smoothTime,
-                            float maxSpeed, float deltaTime);
+    static float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed,
+                            float deltaTime);
 
     static constexpr bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
     static int NextPowerOfTwo(int value);

@@ -49,8 +49,8 @@ Cofactors ComputeCofactors(const float* f) {
              a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
     inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
               a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
-    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
-              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] + a[8] * a[1] * a[6] -
+              a[8] * a[2] * a[5];
     c.det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
     return c;
 }
@@ -142,9 +142,7 @@ Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
     return {r.x * inv, r.y * inv, r.z * inv};
 }
 
-Quaternion Matrix4x4::rotation() const {
-    return Quaternion::LookRotation({m[8], m[9], m[10]}, {m[4], m[5], m[6]});
-}
+Quaternion Matrix4x4::rotation() const { return Quaternion::LookRotation({m[8], m[9], m[10]}, {m[4], m[5], m[6]}); }
 
 Vector3 Matrix4x4::lossyScale() const {
     const Vector3 xColumn(m[0], m[1], m[2]);

@@ -17,12 +17,12 @@ struct Plane {
     constexpr Plane() = default;
     // Through inPoint, facing inNormal (normalised here).
     Plane(Vector3 inNormal, Vector3 inPoint)
-        : normal(inNormal.normalized()), distance(-Vector3::Dot(normal, inPoint)) {}
+            : normal(inNormal.normalized()), distance(-Vector3::Dot(normal, inPoint)) {}
     Plane(Vector3 inNormal, float d) : normal(inNormal.normalized()), distance(d) {}
     // Through three points; the normal is Cross(b - a, c - a), so a, b, c run clockwise when seen
     // from the side the normal points to.
     Plane(Vector3 a, Vector3 b, Vector3 c)
-        : normal(Vector3::Cross(b - a, c - a).normalized()), distance(-Vector3::Dot(normal, a)) {}
+            : normal(Vector3::Cross(b - a, c - a).normalized()), distance(-Vector3::Dot(normal, a)) {}
 
     void SetNormalAndPosition(Vector3 inNormal, Vector3 inPoint) { *this = Plane(inNormal, inPoint); }
     void Set3Points(Vector3 a, Vector3 b, Vector3 c) { *this = Plane(a, b, c); }
@@ -31,9 +31,7 @@ struct Plane {
     constexpr float GetDistanceToPoint(Vector3 point) const { return Vector3::Dot(normal, point) + distance; }
     constexpr bool GetSide(Vector3 point) const { return GetDistanceToPoint(point) > 0.0f; }
     constexpr bool SameSide(Vector3 a, Vector3 b) const { return GetSide(a) == GetSide(b); }
-    constexpr Vector3 ClosestPointOnPlane(Vector3 point) const {
-        return point - normal * GetDistanceToPoint(point);
-    }
+    constexpr Vector3 ClosestPointOnPlane(Vector3 point) const { return point - normal * GetDistanceToPoint(point); }
 
     // Where the ray meets the plane. `enter` is the signed distance along the ray; the result is true
     // only for a hit in front of the origin. A ray parallel to the plane gives false with enter = 0.

@@ -41,7 +41,10 @@ struct Vector2 {
         return m > 1e-5f ? Vector2(x / m, y / m) : zero();
     }
     void Normalize() { *this = normalized(); }
-    constexpr void Scale(Vector2 s) { x *= s.x; y *= s.y; }
+    constexpr void Scale(Vector2 s) {
+        x *= s.x;
+        y *= s.y;
+    }
     std::string ToString() const;
 
     static Vector2 Normalize(Vector2 v) { return v.normalized(); }
@@ -92,10 +95,26 @@ struct Vector2 {
     static Vector2 SmoothDamp(Vector2 current, Vector2 target, Vector2& velocity, float smoothTime, float maxSpeed,
                               float deltaTime);
 
-    constexpr Vector2& operator+=(Vector2 o) { x += o.x; y += o.y; return *this; }
-    constexpr Vector2& operator-=(Vector2 o) { x -= o.x; y -= o.y; return *this; }
-    constexpr Vector2& operator*=(float s) { x *= s; y *= s; return *this; }
-    constexpr Vector2& operator/=(float s) { x /= s; y /= s; return *this; }
+    constexpr Vector2& operator+=(Vector2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    constexpr Vector2& operator-=(Vector2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    constexpr Vector2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
+    constexpr Vector2& operator/=(float s) {
+        x /= s;
+        y /= s;
+        return *this;
+    }
 };
 
 constexpr Vector2 operator+(Vector2 a, Vector2 b) { return {a.x + b.x, a.y + b.y}; }

@@ -51,7 +51,11 @@ struct Vector3 {
         return m > 1e-5f ? Vector3(x / m, y / m, z / m) : zero();
     }
     void Normalize() { *this = normalized(); }
-    constexpr void Scale(Vector3 s) { x *= s.x; y *= s.y; z *= s.z; }
+    constexpr void Scale(Vector3 s) {
+        x *= s.x;
+        y *= s.y;
+        z *= s.z;
+    }
     std::string ToString() const;
 
     static Vector3 Normalize(Vector3 v) { return v.normalized(); }
@@ -102,10 +106,30 @@ struct Vector3 {
     static Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime, float maxSpeed,
                               float deltaTime);
 
-    constexpr Vector3& operator+=(Vector3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-    constexpr Vector3& operator-=(Vector3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    constexpr Vector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-    constexpr Vector3& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    constexpr Vector3& operator+=(Vector3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    constexpr Vector3& operator-=(Vector3 o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    constexpr Vector3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    constexpr Vector3& operator/=(float s) {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
 };
 
 constexpr Vector3 operator+(Vector3 a, Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }

@@ -49,7 +49,12 @@ struct Vector4 {
         return m > 1e-5f ? Vector4(x / m, y / m, z / m, w / m) : zero();
     }
     void Normalize() { *this = normalized(); }
-    constexpr void Scale(Vector4 s) { x *= s.x; y *= s.y; z *= s.z; w *= s.w; }
+    constexpr void Scale(Vector4 s) {
+        x *= s.x;
+        y *= s.y;
+        z *= s.z;
+        w *= s.w;
+    }
     std::string ToString() const;
 
     static Vector4 Normalize(Vector4 v) { return v.normalized(); }
@@ -82,10 +87,34 @@ struct Vector4 {
         return {Mathf::Max(a.x, b.x), Mathf::Max(a.y, b.y), Mathf::Max(a.z, b.z), Mathf::Max(a.w, b.w)};
     }
 
-    constexpr Vector4& operator+=(Vector4 o) { x += o.x; y += o.y; z += o.z; w += o.w; return *this; }
-    constexpr Vector4& operator-=(Vector4 o) { x -= o.x; y -= o.y; z -= o.z; w -= o.w; return *this; }
-    constexpr Vector4& operator*=(float s) { x *= s; y *= s; z *= s; w *= s; return *this; }
-    constexpr Vector4& operator/=(float s) { x /= s; y /= s; z /= s; w /= s; return *this; }
+    constexpr Vector4& operator+=(Vector4 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        w += o.w;
+        return *this;
+    }
+    constexpr Vector4& operator-=(Vector4 o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        w -= o.w;
+        return *this;
+    }
+    constexpr Vector4& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        w *= s;
+        return *this;
+    }
+    constexpr Vector4& operator/=(float s) {
+        x /= s;
+        y /= s;
+        z /= s;
+        w /= s;
+        return *this;
+    }
 };
 
 constexpr Vector4 operator+(Vector4 a, Vector4 b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }

@@ -40,7 +40,8 @@ BezierSegment BezierPath::Segment(int i) const {
 }
 
 std::string BezierPath::Problem() const {
-    if (_anchors.size() < 2) return "a path needs at least two anchors (it has " + std::to_string(_anchors.size()) + ")";
+    if (_anchors.size() < 2)
+        return "a path needs at least two anchors (it has " + std::to_string(_anchors.size()) + ")";
     auto finite = [](const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
     for (std::size_t i = 0; i < _anchors.size(); ++i) {
         const PathAnchor& a = _anchors[i];

@@ -53,7 +53,7 @@ class BezierPath {
 public:
     BezierPath() = default;
     explicit BezierPath(std::vector<PathAnchor> anchors, bool autoSmooth = false)
-        : _anchors(std::move(anchors)), _autoSmooth(autoSmooth) {}
+            : _anchors(std::move(anchors)), _autoSmooth(autoSmooth) {}
     // An auto-smoothed path through these points.
     static BezierPath Through(const std::vector<Vector3>& points);
 

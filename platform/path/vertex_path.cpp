@@ -53,7 +53,7 @@ struct FineSample {
 
 VertexPath::VertexPath(const BezierPath& path, float spacing, PathNormals normalMode, Transform* space,
                        const std::string& logName)
-    : _space(space) {
+        : _space(space) {
     const std::string problem = path.Problem();
     if (!problem.empty()) {
         // One anchor is still a place to stand on.
@@ -83,8 +83,8 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, PathNormals normal
     }
     if (controlLength / spacing > kMaxVertices) {
         const float wider = static_cast<float>(controlLength / kMaxVertices);
-        Log::Warning(logName + ": spacing " + std::to_string(spacing) + " would make more than a million vertices; using " +
-                     std::to_string(wider));
+        Log::Warning(logName + ": spacing " + std::to_string(spacing) +
+                     " would make more than a million vertices; using " + std::to_string(wider));
         spacing = wider;
     }
     std::vector<FineSample> fine;
@@ -218,7 +218,9 @@ Vector3 VertexPath::GetDirectionAtDistance(float distance) const {
     return SpaceRotation() * (t.sqrMagnitude() > 0 ? t : _tangents[i]);
 }
 
-Vector3 VertexPath::GetNormalAtDistance(float distance) const { return GetRotationAtDistance(distance) * Vector3::up(); }
+Vector3 VertexPath::GetNormalAtDistance(float distance) const {
+    return GetRotationAtDistance(distance) * Vector3::up();
+}
 
 Quaternion VertexPath::GetRotationAtDistance(float distance) const {
     if (_points.size() < 2) return SpaceRotation();

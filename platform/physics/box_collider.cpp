@@ -15,7 +15,9 @@ constexpr float kMinHalfExtent = 1e-4f;
 }  // namespace
 
 void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
-    t.Field("_center", &BoxCollider::_center).Field("_size", &BoxCollider::_size).Field("_isTrigger", &BoxCollider::_isTrigger);
+    t.Field("_center", &BoxCollider::_center)
+        .Field("_size", &BoxCollider::_size)
+        .Field("_isTrigger", &BoxCollider::_isTrigger);
 }
 
 void BoxCollider::center(const Vector3& value) {

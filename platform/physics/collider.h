@@ -67,11 +67,11 @@ private:
     int _childIndex = -1;        // place in the body's compound
     std::unique_ptr<btCollisionShape> _shape;
     std::unique_ptr<btCollisionObject> _object;  // static shapes and the triggers of bodies
-    Vector3 _offset;             // shape origin in the collider frame
+    Vector3 _offset;                             // shape origin in the collider frame
     Vector3 _builtScale{1, 1, 1};
-    Vector3 _relPosition;        // pose relative to the body
+    Vector3 _relPosition;  // pose relative to the body
     Quaternion _relRotation;
-    Matrix4x4 _seenMatrix;       // transform of a static shape when last placed
+    Matrix4x4 _seenMatrix;  // transform of a static shape when last placed
 };
 
 }  // namespace platform

@@ -64,7 +64,8 @@ void Trim(std::size_t budget) {
     while (unused > budget) {
         auto oldest = cache.trees.end();
         for (auto it = cache.trees.begin(); it != cache.trees.end(); ++it)
-            if (it->second.use_count() == 1 && (oldest == cache.trees.end() || it->second->lastUse < oldest->second->lastUse))
+            if (it->second.use_count() == 1 &&
+                (oldest == cache.trees.end() || it->second->lastUse < oldest->second->lastUse))
                 oldest = it;
         if (oldest == cache.trees.end()) break;
         unused -= oldest->second->indices.size() / 3;
@@ -117,8 +118,8 @@ bool MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<int> indic
     }
     for (std::size_t i = 0; i < indices.size(); ++i) {
         if (indices[i] < 0 || static_cast<std::size_t>(indices[i]) >= vertices.size()) {
-            Log::Error(where + "index " + std::to_string(indices[i]) + " at " + std::to_string(i) +
-                       " is outside the " + std::to_string(vertices.size()) + " vertices; mesh refused");
+            Log::Error(where + "index " + std::to_string(indices[i]) + " at " + std::to_string(i) + " is outside the " +
+                       std::to_string(vertices.size()) + " vertices; mesh refused");
             return false;
         }
     }

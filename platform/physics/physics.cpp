@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/core/log.h"
-#include "platform/time/time.h"
 #include "platform/physics/physics_world.h"
+#include "platform/time/time.h"
 
 namespace platform {
 
@@ -107,8 +107,9 @@ bool Physics::LoadSettings(const Json& settings) {
             int a = 0, b = 0;
             for (std::size_t i = 0; valid && i < value.size(); ++i) valid = ReadLayerPair(value[i], a, b);
             if (!valid) {
-                Log::Error("Physics settings: \"ignoreCollisions\" must be a list of [layer, layer] pairs of "
-                           "integers 0..31; the collision matrix stays as it was");
+                Log::Error(
+                    "Physics settings: \"ignoreCollisions\" must be a list of [layer, layer] pairs of "
+                    "integers 0..31; the collision matrix stays as it was");
                 ok = false;
                 continue;
             }

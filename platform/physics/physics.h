@@ -40,9 +40,9 @@ struct RaycastHit {
     Vector3 point;
     Vector3 normal;
     float distance = 0;
-    Ref<Collider> collider;      // the shape hit
-    Ref<SceneObject> object;     // the shape's own object
-    Ref<Rigidbody> rigidbody;    // the body the shape belongs to (null for static shapes)
+    Ref<Collider> collider;    // the shape hit
+    Ref<SceneObject> object;   // the shape's own object
+    Ref<Rigidbody> rigidbody;  // the body the shape belongs to (null for static shapes)
 };
 
 class Physics {

@@ -8,11 +8,11 @@
 
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/time/time.h"
 #include "platform/physics/bullet_convert.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
 
 namespace platform {
 
@@ -65,8 +65,7 @@ struct PhysicsWorld::Impl {
     static Party Classify(const btCollisionObject* o);
     static bool Allow(const Party& a, const Party& b);
     static Collider* ShapeOf(const btCollisionObject* o, int childIndex);
-    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
-                             const btDispatcherInfo& info);
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
     static bool Contains(const Collider* c, const btVector3& point);
     static btTransform ShapeWorld(const Collider* c);
     static bool Live(const Ref<Collider>& c);
@@ -150,16 +149,14 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
 Collider* PhysicsWorld::Impl::ShapeOf(const btCollisionObject* o, int childIndex) {
     switch (o->getUserIndex()) {
         case kStaticShape:
-        case kBodyTrigger:
-            return static_cast<Collider*>(o->getUserPointer());
+        case kBodyTrigger: return static_cast<Collider*>(o->getUserPointer());
         case kBody: {
             auto* b = static_cast<Rigidbody*>(o->getUserPointer());
             if (b->_solids.empty()) return nullptr;
             if (childIndex >= 0 && childIndex < static_cast<int>(b->_solids.size())) return b->_solids[childIndex];
             return b->_solids.front();
         }
-        default:
-            return nullptr;
+        default: return nullptr;
     }
 }
 
@@ -180,8 +177,7 @@ bool PhysicsWorld::Impl::Contains(const Collider* c, const btVector3& point) {
         }
         case SPHERE_SHAPE_PROXYTYPE:
             return local.length() <= static_cast<const btSphereShape*>(c->_shape.get())->getRadius();
-        default:
-            return false;  // open surfaces (meshes) contain nothing
+        default: return false;  // open surfaces (meshes) contain nothing
     }
 }
 
@@ -347,8 +343,7 @@ void PhysicsWorld::DetachCollider(Collider* c) {
 }
 
 void PhysicsWorld::PurgePairs(const Collider* c) {
-    _prev.erase(std::remove_if(_prev.begin(), _prev.end(),
-                               [c](const PairEntry& e) { return e.lo == c || e.hi == c; }),
+    _prev.erase(std::remove_if(_prev.begin(), _prev.end(), [c](const PairEntry& e) { return e.lo == c || e.hi == c; }),
                 _prev.end());
 }
 
@@ -360,7 +355,6 @@ Rigidbody* PhysicsWorld::FindBody(Collider* c) const {
     }
     return nullptr;
 }
-
 
 // ---- building ---------------------------------------------------------------------
 
@@ -479,10 +473,10 @@ void PhysicsWorld::RebuildBody(Rigidbody* b) {
     } else {
         body->setGravity(b->_useGravity ? ToBt(Physics::gravity()) : btVector3(0, 0, 0));
         const int f = b->_constraints;
-        body->setLinearFactor(btVector3((f & kFreezePositionX) ? 0 : 1, (f & kFreezePositionY) ? 0 : 1,
-                                        (f & kFreezePositionZ) ? 0 : 1));
-        body->setAngularFactor(btVector3((f & kFreezeRotationX) ? 0 : 1, (f & kFreezeRotationY) ? 0 : 1,
-                                         (f & kFreezeRotationZ) ? 0 : 1));
+        body->setLinearFactor(
+            btVector3((f & kFreezePositionX) ? 0 : 1, (f & kFreezePositionY) ? 0 : 1, (f & kFreezePositionZ) ? 0 : 1));
+        body->setAngularFactor(
+            btVector3((f & kFreezeRotationX) ? 0 : 1, (f & kFreezeRotationY) ? 0 : 1, (f & kFreezeRotationZ) ? 0 : 1));
         body->setLinearVelocity(ToBt(b->_velocity));
         body->setAngularVelocity(ToBt(b->_angularVelocity));
     }
@@ -619,7 +613,8 @@ void PhysicsWorld::PreStep(float dt) {
             }
             b->_hasMovePosition = b->_hasMoveRotation = false;
             if (body->isActive()) {
-                if (b->_drag > 0) body->setLinearVelocity(body->getLinearVelocity() * std::max(0.0f, 1 - dt * b->_drag));
+                if (b->_drag > 0)
+                    body->setLinearVelocity(body->getLinearVelocity() * std::max(0.0f, 1 - dt * b->_drag));
                 if (b->_angularDrag > 0)
                     body->setAngularVelocity(body->getAngularVelocity() * std::max(0.0f, 1 - dt * b->_angularDrag));
             }
@@ -699,8 +694,8 @@ void PhysicsWorld::CollectPairs() {
             const Vector3 normal = FromBt(pt.m_normalWorldOnB);
             const Vector3 point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
             const bool aLow = ca->GetInstanceID() < cb->GetInstanceID();
-            _cur.push_back(PairEntry{aLow ? ca : cb, aLow ? cb : ca, trigger, pt.getDistance(), point,
-                                     aLow ? normal : -normal});
+            _cur.push_back(
+                PairEntry{aLow ? ca : cb, aLow ? cb : ca, trigger, pt.getDistance(), point, aLow ? normal : -normal});
         }
     }
     auto key = [](const PairEntry& e) { return std::make_pair(e.lo->GetInstanceID(), e.hi->GetInstanceID()); };
@@ -710,9 +705,9 @@ void PhysicsWorld::CollectPairs() {
         return x.distance < y.distance;
     });
     // One entry per pair of shapes: its deepest point.
-    _cur.erase(std::unique(_cur.begin(), _cur.end(),
-                           [&](const PairEntry& x, const PairEntry& y) { return key(x) == key(y); }),
-               _cur.end());
+    _cur.erase(
+        std::unique(_cur.begin(), _cur.end(), [&](const PairEntry& x, const PairEntry& y) { return key(x) == key(y); }),
+        _cur.end());
 
     auto velocityOf = [](const Collider* c) { return c->_body ? c->_body->_preStepVelocity : Vector3(); };
     auto emit = [&](PendingEvent::Kind kind, const PairEntry& e) {
@@ -720,8 +715,8 @@ void PhysicsWorld::CollectPairs() {
         const bool swap = kind != PendingEvent::CollisionEnter && !e.lo->_isTrigger && e.hi->_isTrigger;
         Collider* a = swap ? e.hi : e.lo;
         Collider* b = swap ? e.lo : e.hi;
-        _events.push_back(PendingEvent{kind, Ref<Collider>(a), Ref<Collider>(b), e.point,
-                                       swap ? -e.normal : e.normal, velocityOf(a), velocityOf(b)});
+        _events.push_back(PendingEvent{kind, Ref<Collider>(a), Ref<Collider>(b), e.point, swap ? -e.normal : e.normal,
+                                       velocityOf(a), velocityOf(b)});
     };
 
     _next.clear();
@@ -818,7 +813,8 @@ void PhysicsWorld::Deliver() {
             SceneObject* own = &self->sceneObject();
             Impl::SendTrigger(own, other, enter);
             // A shape on a descendant also speaks for its body's owner.
-            if (body && live(other) && &body->sceneObject() != own) Impl::SendTrigger(&body->sceneObject(), other, enter);
+            if (body && live(other) && &body->sceneObject() != own)
+                Impl::SendTrigger(&body->sceneObject(), other, enter);
         }
     }
     _events.clear();

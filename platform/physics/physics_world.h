@@ -43,8 +43,7 @@ public:
     // Builds shapes and bodies whose set-up changed (before a step and before queries).
     void SyncStructure();
 
-    bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit* hit,
-                 int layerMask);
+    bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit* hit, int layerMask);
 
     void SetGravity(const Vector3& gravity);
 

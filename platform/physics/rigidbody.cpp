@@ -143,7 +143,9 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
             break;
         }
         case ForceMode::Impulse: b->applyTorqueImpulse(t); break;
-        case ForceMode::VelocityChange: b->setAngularVelocity(b->getAngularVelocity() + t * b->getAngularFactor()); break;
+        case ForceMode::VelocityChange:
+            b->setAngularVelocity(b->getAngularVelocity() + t * b->getAngularFactor());
+            break;
     }
     b->activate();
 }

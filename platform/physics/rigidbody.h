@@ -124,7 +124,7 @@ private:
     Vector3 _movePosition;
     Quaternion _moveRotation;
 
-    bool _written = false;             // the pose below was written to the transform
+    bool _written = false;  // the pose below was written to the transform
     Vector3 _writtenPosition;
     Quaternion _writtenRotation;
     Vector3 _preStepVelocity;

@@ -30,7 +30,7 @@ public:
     static void SetFallbackScreenSize(int width, int height);
 
     bool orthographic = false;
-    float fieldOfView = 60.0f;  // vertical, degrees
+    float fieldOfView = 60.0f;      // vertical, degrees
     float orthographicSize = 5.0f;  // half the view height in world units
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;

@@ -19,10 +19,10 @@ namespace platform {
 
 struct Font::Info {
     FT_Face face = nullptr;
-    int ascent = 0, descent = 0, lineGap = 0;  // font units
-    float unitScale = 1;                       // scale for a size of 1 pixel
-    std::unordered_map<std::uint32_t, FT_UInt> glyphs;   // displayable code point -> glyph
-    std::unordered_map<std::uint32_t, int> advances;     // font units
+    int ascent = 0, descent = 0, lineGap = 0;           // font units
+    float unitScale = 1;                                // scale for a size of 1 pixel
+    std::unordered_map<std::uint32_t, FT_UInt> glyphs;  // displayable code point -> glyph
+    std::unordered_map<std::uint32_t, int> advances;    // font units
     ~Info() {
         if (face) FT_Done_Face(face);
     }
@@ -275,9 +275,8 @@ Font::Atlas* Font::AtlasFor(float size) {
             // A glyph that loaded in font units but cannot be rendered stays blank, as does one
             // whose bitmap would be out of all proportion (hinting can still stretch one).
             const FT_Pos limit = static_cast<FT_Pos>(kMaxGlyphHeights) * px * 64;
-            if (FT_Load_Glyph(face, glyph->second, FT_LOAD_NO_HINTING) == 0 &&
-                face->glyph->metrics.width <= limit && face->glyph->metrics.height <= limit &&
-                FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0 &&
+            if (FT_Load_Glyph(face, glyph->second, FT_LOAD_NO_HINTING) == 0 && face->glyph->metrics.width <= limit &&
+                face->glyph->metrics.height <= limit && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0 &&
                 face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY &&
                 static_cast<FT_Pos>(face->glyph->bitmap.width) * 64 <= limit + 128 &&
                 static_cast<FT_Pos>(face->glyph->bitmap.rows) * 64 <= limit + 128) {

@@ -37,8 +37,7 @@ void CheckError(const char* where) {
         ++g_errorsLogged;
         Log::Error(fmt::format("GL error {:#x} in {}", static_cast<unsigned>(e), where));
     }
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
 }
 
 namespace {
@@ -52,8 +51,8 @@ GLuint CompileStage(GLenum stage, const std::string& source, const std::string& 
     if (!status) {
         char logText[2048] = {};
         glGetShaderInfoLog(s, sizeof(logText) - 1, nullptr, logText);
-        Log::Error(what + " " + (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage does not compile: " +
-                   logText);
+        Log::Error(what + " " + (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                   " stage does not compile: " + logText);
         glDeleteShader(s);
         return 0;
     }

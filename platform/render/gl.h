@@ -36,7 +36,7 @@ enum Attribute : GLuint {
     kNormal = 1,
     kUv = 2,
     kColor = 3,
-    kModel0 = 4,  // per-instance object-to-world matrix, columns 4..7
+    kModel0 = 4,        // per-instance object-to-world matrix, columns 4..7
     kInstanceData = 8,  // per-instance vec4 whose meaning belongs to the shader
 };
 

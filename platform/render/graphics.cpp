@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "platform/core/log.h"
-#include "platform/time/time.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl.h"
 #include "platform/render/light.h"
 #include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
 
 namespace platform {
 
@@ -259,9 +259,9 @@ void DrawItems(std::vector<DrawItem>& items, std::size_t begin, std::size_t end)
         if (it.mesh->Bind(p.instanceBuffer)) {
             const Mesh::SubMesh& sm = it.mesh->subMesh(it.subMesh);
             const auto count = static_cast<GLsizei>(j - i);
-            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.count), GL_UNSIGNED_INT,
-                                    reinterpret_cast<void*>(static_cast<std::uintptr_t>(sm.start * sizeof(std::uint32_t))),
-                                    count);
+            glDrawElementsInstanced(
+                GL_TRIANGLES, static_cast<GLsizei>(sm.count), GL_UNSIGNED_INT,
+                reinterpret_cast<void*>(static_cast<std::uintptr_t>(sm.start * sizeof(std::uint32_t))), count);
             detail::CountDraw(static_cast<int>(sm.count / 3) * count);
             auto& st = detail::MutableStats();
             ++st.batches;
@@ -314,7 +314,8 @@ void DrawScene(Camera& cam, const Rect& viewport) {
         r->Collect(p.view, items);
         for (std::size_t k = before; k < items.size(); ++k) items[k].sortingOrder = r->sortingOrder;
     }
-    auto split = std::partition(items.begin(), items.end(), [](const DrawItem& d) { return d.queue < kTransparentQueue; });
+    auto split =
+        std::partition(items.begin(), items.end(), [](const DrawItem& d) { return d.queue < kTransparentQueue; });
     std::sort(items.begin(), split, OpaqueBefore);
     std::sort(split, items.end(), TransparentBefore);
     const auto opaqueCount = static_cast<std::size_t>(split - items.begin());
@@ -412,8 +413,8 @@ void BindCameraUniforms(Shader& s) {
 void BindPixelView(int width, int height) {
     Pipeline& p = P();
     p.pixelView = true;
-    p.pixelViewProj = Matrix4x4::Ortho(0, static_cast<float>(std::max(1, width)), 0,
-                                       static_cast<float>(std::max(1, height)), -1, 1);
+    p.pixelViewProj =
+        Matrix4x4::Ortho(0, static_cast<float>(std::max(1, width)), 0, static_cast<float>(std::max(1, height)), -1, 1);
 }
 
 void RestoreCameraView() { P().pixelView = false; }
@@ -552,8 +553,8 @@ void Graphics::Blit(Texture& source, RenderTexture& destination, Material* mater
     const GLuint prevFbo = p.passFbo;
     const Rect prevViewport = p.passViewport;
     source.glName();  // make sure the source exists before the target binds
-    SetPass(destination.framebuffer(), Rect(0, 0, static_cast<float>(destination.width()),
-                                            static_cast<float>(destination.height())));
+    SetPass(destination.framebuffer(),
+            Rect(0, 0, static_cast<float>(destination.width()), static_cast<float>(destination.height())));
     DrawFullscreen(material ? *material : BlitMaterial(), &source);
     SetPass(prevFbo, prevViewport);
 }

@@ -74,7 +74,8 @@ void DrawDynamic(Material& material, const DynamicVertex* vertices, int vertexCo
                  const Vector4& instanceData = Vector4(0, 0, 0, 1));
 // Quads of four vertices each (0-1-2, 0-2-3), using a shared index buffer.
 void DrawDynamicQuads(Material& material, const DynamicVertex* vertices, int quadCount,
-                      const Matrix4x4& model = Matrix4x4::identity(), const Vector4& instanceData = Vector4(0, 0, 0, 1));
+                      const Matrix4x4& model = Matrix4x4::identity(),
+                      const Vector4& instanceData = Vector4(0, 0, 0, 1));
 // Sets blending, culling and depth writes for a material.
 void ApplyState(const Material& material);
 // Uploads the current camera's values into the shader's program when they changed.

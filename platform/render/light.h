@@ -1,9 +1,9 @@
 #pragma once
 // The directional light and the scene's lighting, fog and sky settings.
 
+#include "platform/data/fields.h"
 #include "platform/math/math.h"
 #include "platform/scene/component.h"
-#include "platform/data/fields.h"
 
 namespace platform {
 

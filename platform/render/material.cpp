@@ -157,7 +157,9 @@ Vector4 Material::GetVector(const std::string& n) const {
     const Param* p = FindParam(n);
     return p && p->kind != Param::Matrix ? p->v : Vector4{};
 }
-void Material::SetColor(const std::string& n, const Color& value) { SetVector(n, Vector4(value.r, value.g, value.b, value.a)); }
+void Material::SetColor(const std::string& n, const Color& value) {
+    SetVector(n, Vector4(value.r, value.g, value.b, value.a));
+}
 Color Material::GetColor(const std::string& n) const {
     const Vector4 v = GetVector(n);
     return Color(v.x, v.y, v.z, v.w);
@@ -256,7 +258,8 @@ bool Material::Bind() {
     if (upload) {
         s->boundMaterialStamp = _stamp;
         if (st.color >= 0) glUniform4f(st.color, _color.r, _color.g, _color.b, _color.a);
-        if (st.mainTexSt >= 0) glUniform4f(st.mainTexSt, _textureScale.x, _textureScale.y, _textureOffset.x, _textureOffset.y);
+        if (st.mainTexSt >= 0)
+            glUniform4f(st.mainTexSt, _textureScale.x, _textureScale.y, _textureOffset.x, _textureOffset.y);
     }
     if (st.mainTex >= 0) BindTexture(0, _texture.get());
     for (const Shader::Uniform& u : s->uniforms()) {
@@ -270,8 +273,8 @@ bool Material::Bind() {
         if (!upload) continue;
         if (u.type == GL_FLOAT_MAT4) {
             const detail::GlobalValue* g = p ? nullptr : detail::FindGlobal(u.name);
-            const Matrix4x4 m = p && p->kind == Param::Matrix ? p->m
-                                : (g && g->isMatrix ? g->m : Matrix4x4::identity());
+            const Matrix4x4 m =
+                p && p->kind == Param::Matrix ? p->m : (g && g->isMatrix ? g->m : Matrix4x4::identity());
             glUniformMatrix4fv(u.location, 1, GL_FALSE, m.m);
             continue;
         }

@@ -216,7 +216,8 @@ void Mesh::ReleaseGpu() {
 Mesh* Mesh::Primitive(const std::string& primitiveName) {
     static std::map<std::string, std::unique_ptr<Mesh>> cache;
     std::string key = primitiveName;
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (key == "cube") key = "box";
     auto it = cache.find(key);
     if (it != cache.end()) return it->second.get();
@@ -334,7 +335,8 @@ void Mesh::SetIndices(const std::vector<std::uint32_t>& value, int subMeshIndex)
     _indices.clear();
     _subMeshes.clear();
     for (auto& l : lists) {
-        _subMeshes.push_back(SubMesh{static_cast<std::uint32_t>(_indices.size()), static_cast<std::uint32_t>(l.size())});
+        _subMeshes.push_back(
+            SubMesh{static_cast<std::uint32_t>(_indices.size()), static_cast<std::uint32_t>(l.size())});
         _indices.insert(_indices.end(), l.begin(), l.end());
     }
     _reportedInvalid = false;

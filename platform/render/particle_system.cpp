@@ -4,8 +4,8 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/time/time.h"
 #include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
 
 namespace platform {
 
@@ -85,7 +85,8 @@ Material* ParticleSystem::DefaultMaterial() {
         dot->name("ParticleDot");
         for (int y = 0; y < n; ++y) {
             for (int x = 0; x < n; ++x) {
-                const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+                const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1,
+                            dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
                 const float r = std::sqrt(dx * dx + dy * dy);
                 const float a = Mathf::Clamp01(1 - r);
                 dot->SetPixel(x, y, Color(1, 1, 1, std::sqrt(a)));
@@ -228,7 +229,8 @@ void ParticleSystem::Simulate(float dt) {
                 if (b.time > before && b.time <= _time && b.time <= main.duration) Emit(b.count);
             _timeAccumulator += emission.rateOverTime * dt;
             const Vector3 here = transform().position();
-            if (_hasLastPosition) _distanceAccumulator += Vector3::Distance(here, _lastPosition) * emission.rateOverDistance;
+            if (_hasLastPosition)
+                _distanceAccumulator += Vector3::Distance(here, _lastPosition) * emission.rateOverDistance;
             _lastPosition = here;
             _hasLastPosition = true;
             const int fromTime = static_cast<int>(_timeAccumulator);
@@ -311,7 +313,8 @@ void ParticleSystem::DrawCustom(const CameraView& view, const DrawItem& item) {
         const Vector3 corners[4] = {centre - r - u, centre + r - u, centre + r + u, centre - r + u};
         const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         for (int k = 0; k < 4; ++k)
-            _vertices.push_back({corners[k].x, corners[k].y, corners[k].z, 0, 0, -1, uv[k][0], uv[k][1], c.r, c.g, c.b, c.a});
+            _vertices.push_back(
+                {corners[k].x, corners[k].y, corners[k].z, 0, 0, -1, uv[k][0], uv[k][1], c.r, c.g, c.b, c.a});
     }
     detail::DrawDynamicQuads(*item.material, _vertices.data(), static_cast<int>(_count));
 }

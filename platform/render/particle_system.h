@@ -48,8 +48,8 @@ public:
     };
     struct EmissionModule {
         bool enabled = true;
-        float rateOverTime = 10;       // particles per second
-        float rateOverDistance = 0;    // particles per world unit the system moves
+        float rateOverTime = 10;     // particles per second
+        float rateOverDistance = 0;  // particles per world unit the system moves
         std::vector<ParticleBurst> bursts;
         static void Describe(TypeBuilder<EmissionModule>& t);
     };

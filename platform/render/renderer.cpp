@@ -99,9 +99,7 @@ Material* Renderer::materialAt(int index) {
     return copy;
 }
 
-Bounds Renderer::bounds() const {
-    return Bounds{transform().position(), Vector3::zero()};
-}
+Bounds Renderer::bounds() const { return Bounds{transform().position(), Vector3::zero()}; }
 
 void Renderer::Collect(const CameraView&, std::vector<DrawItem>&) {}
 

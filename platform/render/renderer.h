@@ -19,10 +19,10 @@ namespace platform {
 class Camera;
 
 struct RenderStats {
-    int drawCalls = 0;   // GL draw calls, full-screen passes and text included
+    int drawCalls = 0;  // GL draw calls, full-screen passes and text included
     int triangles = 0;
-    int batches = 0;     // instanced runs of meshes
-    int instances = 0;   // meshes drawn through those runs
+    int batches = 0;    // instanced runs of meshes
+    int instances = 0;  // meshes drawn through those runs
     int cameras = 0;
 };
 

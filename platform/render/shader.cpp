@@ -221,7 +221,7 @@ const GlobalValue* FindGlobal(const std::string& globalName) {
 }  // namespace detail
 
 Shader::Shader(std::string shaderName, std::string vs, std::string fs, Options options)
-    : _vs(std::move(vs)), _fs(std::move(fs)), _options(std::move(options)) {
+        : _vs(std::move(vs)), _fs(std::move(fs)), _options(std::move(options)) {
     name(std::move(shaderName));
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/time/time.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
 
 namespace platform {
 

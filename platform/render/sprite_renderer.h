@@ -66,7 +66,7 @@ private:
     };
     const Point& At(std::size_t i) const { return _points[(_head + i) % kMaxPoints]; }
     Point _points[kMaxPoints];
-    std::size_t _head = 0;   // oldest
+    std::size_t _head = 0;  // oldest
     std::size_t _count = 0;
     std::vector<detail::DynamicVertex> _vertices;
 };

@@ -100,7 +100,8 @@ int TextRenderer::BuildQuads(std::string_view text, Vector2 position, const Text
             continue;
         }
         if (cp == '\r') continue;
-        const float kernedPen = pen + (previous ? font->Advance(cp, previous, style.size) - font->Advance(cp, 0, style.size) : 0);
+        const float kernedPen =
+            pen + (previous ? font->Advance(cp, previous, style.size) - font->Advance(cp, 0, style.size) : 0);
         const Font::Glyph* g = atlas->Find(cp);
         if (g && g->x1 > g->x0 && cp != ' ') {
             const float x0 = kernedPen + g->x0 * scale, x1 = kernedPen + g->x1 * scale;

@@ -32,8 +32,7 @@ Texture2D::~Texture2D() {
     if (_name && _generation == gpu::Generation()) glDeleteTextures(1, &_name);
 }
 
-Texture2D* Texture2D::Decode(const std::uint8_t* bytes, std::size_t size, const std::string& what,
-                             std::string& error) {
+Texture2D* Texture2D::Decode(const std::uint8_t* bytes, std::size_t size, const std::string& what, std::string& error) {
     ImageDecodeResult decoded =
         DecodeImageBytes(bytes ? std::span<const std::uint8_t>(bytes, size) : std::span<const std::uint8_t>());
     switch (decoded.failure) {

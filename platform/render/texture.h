@@ -48,8 +48,7 @@ public:
     // Decodes a PNG or JPEG file. Null, with an error logged, when it cannot be read.
     static Texture2D* LoadFile(const std::string& path);
     // Decodes an image held in memory (`what` names it in messages).
-    static Texture2D* Decode(const std::uint8_t* bytes, std::size_t size, const std::string& what,
-                             std::string& error);
+    static Texture2D* Decode(const std::uint8_t* bytes, std::size_t size, const std::string& what, std::string& error);
     // A new w x h texture filled with one colour (the caller owns it).
     static Texture2D* Solid(int width, int height, const Color& color);
     // Shared built-in textures (never destroy them).

@@ -1,9 +1,9 @@
 #include "platform/rig/camera_brain.h"
 
 #include "platform/core/log.h"
-#include "platform/time/time.h"
 #include "platform/render/camera.h"
 #include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
 
 namespace platform {
 
@@ -95,7 +95,8 @@ void CameraBrain::Apply(const CameraState& state) {
     _hasOutput = true;
     Camera* camera = GetComponent<Camera>();
     if (!camera) {
-        if (!_warnedNoCamera) Log::Warning("CameraBrain on '" + sceneObject().name() + "' has no Camera beside it to drive");
+        if (!_warnedNoCamera)
+            Log::Warning("CameraBrain on '" + sceneObject().name() + "' has no Camera beside it to drive");
         _warnedNoCamera = true;
         return;
     }

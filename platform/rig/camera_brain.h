@@ -27,9 +27,9 @@ class Camera;
 struct CameraBlend {
     Ref<VirtualCamera> from;  // null when blending from a frozen pose (an interrupted blend)
     Ref<VirtualCamera> to;
-    CameraState fromState;    // the outgoing pose, followed while `from` stays live
+    CameraState fromState;  // the outgoing pose, followed while `from` stays live
     BlendDefinition definition;
-    float elapsed = 0;        // seconds on the brain's clock
+    float elapsed = 0;  // seconds on the brain's clock
 
     float duration() const { return definition.time; }
     // 0..1 of the blend time.

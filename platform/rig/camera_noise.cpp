@@ -9,7 +9,8 @@ namespace platform {
 namespace {
 Vector3 SumAmplitudes(const std::vector<NoiseLayer>& layers) {
     Vector3 sum;
-    for (const NoiseLayer& l : layers) sum += Vector3(std::fabs(l.amplitude.x), std::fabs(l.amplitude.y), std::fabs(l.amplitude.z));
+    for (const NoiseLayer& l : layers)
+        sum += Vector3(std::fabs(l.amplitude.x), std::fabs(l.amplitude.y), std::fabs(l.amplitude.z));
     return sum;
 }
 

@@ -27,8 +27,8 @@ bool OrbitAim(const CameraState& a, const CameraState& b, float t, CameraState& 
     if (offset.sqrMagnitude() < kMinDistance * kMinDistance) return false;
 
     const Quaternion lookA = Quaternion::LookRotation(-offsetA), lookB = Quaternion::LookRotation(-offsetB);
-    const Quaternion rest = Quaternion::Slerp(Quaternion::Inverse(lookA) * a.rotation,
-                                              Quaternion::Inverse(lookB) * b.rotation, t);
+    const Quaternion rest =
+        Quaternion::Slerp(Quaternion::Inverse(lookA) * a.rotation, Quaternion::Inverse(lookB) * b.rotation, t);
     out.aim = Vector3::LerpUnclamped(a.aim, b.aim, t);
     out.hasAim = true;
     out.position = out.aim + offset;

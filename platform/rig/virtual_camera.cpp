@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/time/time.h"
 #include "platform/rig/camera_noise.h"
 #include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
 
 namespace platform {
 
@@ -24,8 +24,8 @@ void Unlist(VirtualCamera* camera) {
 // The share of the remaining gap closed in dt, so that about 99% is closed after
 // `damping` seconds whatever the frame rate.
 float DampFactor(float dt, float damping) {
-    if (!(damping > 0.0f)) return 1.0f;  // rigid
-    if (!(dt > 0.0f)) return 0.0f;       // no time passed: no motion
+    if (!(damping > 0.0f)) return 1.0f;                  // rigid
+    if (!(dt > 0.0f)) return 0.0f;                       // no time passed: no motion
     return 1.0f - std::exp(-4.6051702f * dt / damping);  // ln(100)
 }
 }  // namespace
@@ -82,8 +82,8 @@ void VirtualCamera::UpdateRig(float dt) {
         if (direction.sqrMagnitude() > 1e-12f) {
             // Looking straight up or down has no heading of its own: keep the current one.
             const Vector3 dir = direction.normalized();
-            const Vector3 up = std::fabs(Vector3::Dot(dir, Vector3::up())) > 0.9999f ? rotation * Vector3::up()
-                                                                                     : Vector3::up();
+            const Vector3 up =
+                std::fabs(Vector3::Dot(dir, Vector3::up())) > 0.9999f ? rotation * Vector3::up() : Vector3::up();
             const Quaternion desired = Quaternion::LookRotation(dir, up);
             rotation = snap ? desired : Quaternion::SlerpUnclamped(rotation, desired, DampFactor(dt, _lookAtDamping));
         }

@@ -94,9 +94,9 @@ private:
     SceneObject* _owner = nullptr;
     const TypeInfo* _type = nullptr;
     bool _enabled = true;
-    bool _created = false;   // OnCreate ran
-    bool _started = false;   // OnStart ran
-    bool _live = false;      // OnEnable ran and OnDisable has not
+    bool _created = false;  // OnCreate ran
+    bool _started = false;  // OnStart ran
+    bool _live = false;     // OnEnable ran and OnDisable has not
     bool _destroying = false;
     std::int64_t _createdFrame = -1;
     std::int32_t _slots[5] = {-1, -1, -1, -1, -1};  // positions in the frame loop's lists

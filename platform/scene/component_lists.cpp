@@ -24,8 +24,8 @@ void ComponentLists::Add(ComponentList list, Component* c) {
 void ComponentLists::Insert(ComponentList list, Component* c) {
     auto& buckets = _lists[static_cast<int>(list)];
     const int order = OrderOf(c);
-    auto it = std::lower_bound(buckets.begin(), buckets.end(), order,
-                               [](const Bucket& b, int o) { return b.order < o; });
+    auto it =
+        std::lower_bound(buckets.begin(), buckets.end(), order, [](const Bucket& b, int o) { return b.order < o; });
     if (it == buckets.end() || it->order != order) {
         it = buckets.insert(it, Bucket{});
         it->order = order;

@@ -33,8 +33,8 @@ struct SceneObjectAccess {
 
 namespace {
 const std::vector<std::string> kComponentKeys = {"type", "id", "enabled"};
-const std::vector<std::string> kObjectKeys = {"name",  "id",         "active",   "tag",      "layer",
-                                              "position", "rotation", "scale",    "transform", "components",
+const std::vector<std::string> kObjectKeys = {"name",     "id",       "active",  "tag",       "layer",
+                                              "position", "rotation", "scale",   "transform", "components",
                                               "children", "template", "override"};
 
 Transform* NewTransform(const TypeInfo* type) {
@@ -47,7 +47,8 @@ Transform* NewTransform(const TypeInfo* type) {
 // Levels in a built tree (1 for a lone object); built trees are never deeper than the limit.
 int TreeDepth(const SceneObject& root) {
     int deepest = 0;
-    for (const Transform* child : root.transform().children()) deepest = std::max(deepest, TreeDepth(child->sceneObject()));
+    for (const Transform* child : root.transform().children())
+        deepest = std::max(deepest, TreeDepth(child->sceneObject()));
     return deepest + 1;
 }
 
@@ -65,7 +66,7 @@ void* CastOrFind(Object* o, void* (*cast)(Object*)) {
 }  // namespace
 
 ObjectBuilder::ObjectBuilder(std::string file, bool buildTemplates)
-    : _file(std::move(file)), _templates(buildTemplates) {}
+        : _file(std::move(file)), _templates(buildTemplates) {}
 
 ObjectBuilder::~ObjectBuilder() = default;
 
@@ -126,8 +127,9 @@ SceneObject* ObjectBuilder::BuildObject(const Json& data, SceneObject* parent, c
         std::string error;
         Object* asset = Assets::TryLoad(path, error);
         auto* tpl = dynamic_cast<SceneObject*>(asset);
-        if (!tpl) Fail(parentPath + (parentPath.empty() ? "" : "/") + (name.empty() ? path : name),
-                       "template '" + path + "': " + (error.empty() ? "not a template file" : error));
+        if (!tpl)
+            Fail(parentPath + (parentPath.empty() ? "" : "/") + (name.empty() ? path : name),
+                 "template '" + path + "': " + (error.empty() ? "not a template file" : error));
         if (depth - 1 + TreeDepth(*tpl) > kMaxDepth)
             Fail(parentPath + (parentPath.empty() ? "" : "/") + (name.empty() ? path : name),
                  "template '" + path + "' puts objects deeper than " + std::to_string(kMaxDepth) + " levels");
@@ -141,7 +143,8 @@ SceneObject* ObjectBuilder::BuildObject(const Json& data, SceneObject* parent, c
             if (t.contains("type")) {
                 if (!t["type"].is_string()) Fail(parentPath + "/" + name, "transform 'type' must be a string");
                 transformType = TypeRegistry::Find(t["type"].get<std::string>());
-                if (!transformType || !transformType->isComponent) Fail(parentPath + "/" + name, "unknown transform type '" + t["type"].get<std::string>() + "'");
+                if (!transformType || !transformType->isComponent)
+                    Fail(parentPath + "/" + name, "unknown transform type '" + t["type"].get<std::string>() + "'");
                 Object* probe = transformType->create ? transformType->create() : nullptr;
                 const bool isTransform = dynamic_cast<Transform*>(probe) != nullptr;
                 delete probe;

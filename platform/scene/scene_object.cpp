@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
-#include "platform/time/time.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_system.h"
+#include "platform/time/time.h"
 
 namespace platform {
 

@@ -136,11 +136,11 @@ Component* CreateComponent() {
 template <class T>
 const TypeInfo& ComponentType() {
     static_assert(std::is_base_of_v<Component, T>);
-    static TypeInfo& info = [] () -> TypeInfo& {
+    static TypeInfo& info = []() -> TypeInfo& {
         TypeInfo& i = DescribeObjectType<T>(true);
         i.callbacks = detail::CallbacksOf<T>();
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-            i.create = [] () -> Object* { return detail::CreateComponent<T>(); };
+            i.create = []() -> Object* { return detail::CreateComponent<T>(); };
         return i;
     }();
     return info;
@@ -201,7 +201,8 @@ template <class T>
 void SceneObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !_activeInHierarchy && !_isTemplate) return;
     GetComponents<T>(out);
-    for (Transform* child : _transform->children()) child->sceneObject().GetComponentsInChildren<T>(out, includeInactive);
+    for (Transform* child : _transform->children())
+        child->sceneObject().GetComponentsInChildren<T>(out, includeInactive);
 }
 
 template <class T>

@@ -166,8 +166,8 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
     if (newParent == _parent) return;
     SceneObject& self = sceneObject();
     if (newParent && newParent->IsChildOf(*this)) {
-        Log::Error("Cannot make '" + self.name() + "' a child of its own descendant '" + newParent->sceneObject().name() +
-                   "'");
+        Log::Error("Cannot make '" + self.name() + "' a child of its own descendant '" +
+                   newParent->sceneObject().name() + "'");
         return;
     }
     if (newParent && newParent->sceneObject().isTemplate() != self.isTemplate()) {

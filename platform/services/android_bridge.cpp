@@ -9,7 +9,6 @@
 
 #include <fmt/core.h>
 
-
 namespace platform {
 
 namespace {
@@ -56,7 +55,7 @@ private:
 class VibrationEffectObject : public StandInObject {
 public:
     VibrationEffectObject(float effectStrength, int effectDurationMs)
-        : StandInObject(kVibrationEffectClass, false), strength(effectStrength), durationMs(effectDurationMs) {}
+            : StandInObject(kVibrationEffectClass, false), strength(effectStrength), durationMs(effectDurationMs) {}
     const float strength;
     const int durationMs;
 };
@@ -215,8 +214,10 @@ JavaValue DesktopAndroidBridge::GetStatic(const std::shared_ptr<JavaObject>& jav
     const std::string className = javaClass ? javaClass->ClassName() : "null";
     Record({CallKind::GetStatic, className, field, {}});
     if (!javaClass || !javaClass->IsClass()) {
-        throw AndroidBridgeError(fmt::format("java.lang.IllegalArgumentException: static field {} read from {}, not "
-                                             "a class", field, className));
+        throw AndroidBridgeError(
+            fmt::format("java.lang.IllegalArgumentException: static field {} read from {}, not "
+                        "a class",
+                        field, className));
     }
     if (className == kPlayerClassName && field == "currentActivity") return Activity();
     throw AndroidBridgeError(fmt::format("java.lang.NoSuchFieldError: no static field {} in {}", field, className));
@@ -227,9 +228,8 @@ JavaValue DesktopAndroidBridge::CallStatic(const std::shared_ptr<JavaObject>& ja
     const std::string className = javaClass ? javaClass->ClassName() : "null";
     Record({CallKind::CallStatic, className, method, args});
     if (!javaClass || !javaClass->IsClass()) {
-        throw AndroidBridgeError(
-            fmt::format("java.lang.IllegalArgumentException: static method {} called on {}, not a class", method,
-                        className));
+        throw AndroidBridgeError(fmt::format(
+            "java.lang.IllegalArgumentException: static method {} called on {}, not a class", method, className));
     }
     const std::string signature = Signature(args);
     if (className == kVibrationEffectClass) {
@@ -300,8 +300,8 @@ JavaValue DesktopAndroidBridge::Call(const std::shared_ptr<JavaObject>& object, 
         throw AndroidBridgeError(fmt::format("java.lang.NullPointerException: {}() called on null", method));
     }
     if (object->IsClass()) {
-        throw AndroidBridgeError(
-            fmt::format("java.lang.IllegalArgumentException: instance method {} called on class {}", method, className));
+        throw AndroidBridgeError(fmt::format(
+            "java.lang.IllegalArgumentException: instance method {} called on class {}", method, className));
     }
     const std::string signature = Signature(args);
     if (className == kActivityClass) return CallOnActivity(method, signature, args);
@@ -314,7 +314,8 @@ JavaValue DesktopAndroidBridge::Call(const std::shared_ptr<JavaObject>& object, 
     }
     if (className == kVibratorClass) {
         if (method == "vibrate" && signature == kVibrationEffectClass) {
-            const auto* effect = dynamic_cast<const VibrationEffectObject*>(std::get<std::shared_ptr<JavaObject>>(args[0]).get());
+            const auto* effect =
+                dynamic_cast<const VibrationEffectObject*>(std::get<std::shared_ptr<JavaObject>>(args[0]).get());
             if (effect == nullptr) IllegalArgument("vibrate() needs an effect made by VibrationEffect");
             if (effect->strength > 0.0f) Rumble(effect->strength, effect->durationMs);
             return std::monostate{};

@@ -108,8 +108,7 @@ public:
     JavaValue GetStatic(const std::shared_ptr<JavaObject>& javaClass, const std::string& field) override;
     JavaValue CallStatic(const std::shared_ptr<JavaObject>& javaClass, const std::string& method,
                          const JavaArgs& args) override;
-    JavaValue Call(const std::shared_ptr<JavaObject>& object, const std::string& method,
-                   const JavaArgs& args) override;
+    JavaValue Call(const std::shared_ptr<JavaObject>& object, const std::string& method, const JavaArgs& args) override;
     void Vibrate() override;
 
     // The recent calls, oldest first.

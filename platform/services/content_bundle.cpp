@@ -221,7 +221,8 @@ bool ContentBundle::Mount(const std::string& folder) {
             return fail("cannot write " + *path);
     }
     // Only a complete extraction takes the place of an earlier one.
-    if (!Files::DeleteDirectory(target) || !Files::Move(staging, target)) return fail("cannot move the files into place");
+    if (!Files::DeleteDirectory(target) || !Files::Move(staging, target))
+        return fail("cannot move the files into place");
     _mountFolder = target;
     Assets::AddSearchFolder(_mountFolder);
     std::string sceneName;

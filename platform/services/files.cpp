@@ -273,8 +273,8 @@ std::vector<std::string> Enumerate(const std::string& folder, bool wantFolders, 
         const bool isFile = entry.is_regular_file(typeError);
         if (wantFolders ? !isFolder : !isFile) continue;
         std::string name = entry.path().filename().string();
-        if (!extension.empty() &&
-            (name.size() < extension.size() || name.compare(name.size() - extension.size(), extension.size(), extension) != 0)) {
+        if (!extension.empty() && (name.size() < extension.size() ||
+                                   name.compare(name.size() - extension.size(), extension.size(), extension) != 0)) {
             continue;
         }
         found.push_back(Files::Combine(folder, name));
@@ -289,9 +289,7 @@ std::vector<std::string> Files::EnumerateFiles(const std::string& folder, std::s
     return Enumerate(folder, false, extension);
 }
 
-std::vector<std::string> Files::EnumerateDirectories(const std::string& folder) {
-    return Enumerate(folder, true, {});
-}
+std::vector<std::string> Files::EnumerateDirectories(const std::string& folder) { return Enumerate(folder, true, {}); }
 
 std::string Files::Combine(std::string_view a, std::string_view b) {
     if (a.empty() || (!b.empty() && b.front() == '/')) return std::string(b);

@@ -69,7 +69,8 @@ std::string DispositionFileName(std::string_view header) {
             const size_t quote = value.find("''");
             if (quote != std::string_view::npos) extended = Http::PercentDecode(value.substr(quote + 2));
         } else if (EqualsIgnoringCase(key, "filename")) {
-            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
             plain = std::string(value);
         }
     }
@@ -93,7 +94,7 @@ std::string UrlFileName(std::string_view url) {
 }  // namespace
 
 ContentBundleDownloadHandler::ContentBundleDownloadHandler(std::string folder, std::string fileName)
-    : _folder(std::move(folder)), _fileName(std::move(fileName)) {}
+        : _folder(std::move(folder)), _fileName(std::move(fileName)) {}
 
 bool ContentBundleDownloadHandler::Process(const HttpRequest& request) {
     std::string name = _fileName;

@@ -56,7 +56,7 @@ HttpState& State() {
 
 // Here, where the transfer is a complete type.
 HttpRequest::HttpRequest(PrivateTag, std::string url, std::string method)
-    : _url(std::move(url)), _method(std::move(method)) {}
+        : _url(std::move(url)), _method(std::move(method)) {}
 
 HttpRequest::~HttpRequest() = default;
 
@@ -110,7 +110,8 @@ bool Http::Start(const std::shared_ptr<HttpRequest>& request) {
     auto transfer = std::make_unique<HttpRequest::Transfer>();
     CURL* easy = curl_easy_init();
     if (state.multi == nullptr || easy == nullptr) {
-        Log::Error(fmt::format("Http: cannot start {} {}: libcurl did not initialise", request->_method, request->_url));
+        Log::Error(
+            fmt::format("Http: cannot start {} {}: libcurl did not initialise", request->_method, request->_url));
         if (easy != nullptr) curl_easy_cleanup(easy);
         return false;
     }
@@ -141,8 +142,7 @@ bool Http::Start(const std::shared_ptr<HttpRequest>& request) {
     transfer->headers = curl_slist_append(transfer->headers, "Expect:");
     for (const HttpRequest::Header& header : self->_requestHeaders) {
         // "Name;" is curl's way to send a header with an empty value.
-        const std::string line =
-            header.second.empty() ? header.first + ";" : header.first + ": " + header.second;
+        const std::string line = header.second.empty() ? header.first + ";" : header.first + ": " + header.second;
         transfer->headers = curl_slist_append(transfer->headers, line.c_str());
     }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);

@@ -71,7 +71,7 @@ constexpr int kNoResponse = 1;
 
 // Here, where the transfer is a complete type.
 HttpRequest::HttpRequest(PrivateTag, std::string url, std::string method)
-    : _url(std::move(url)), _method(std::move(method)) {}
+        : _url(std::move(url)), _method(std::move(method)) {}
 
 HttpRequest::~HttpRequest() = default;
 
@@ -92,9 +92,9 @@ void HttpRequest::Send() {
 float HttpRequest::DownloadProgress() const {
     if (_done) return 1.0f;
     if (!_transfer || _transfer->fetch == nullptr || _transfer->fetch->totalBytes == 0) return 0.0f;
-    return std::min(1.0f, static_cast<float>(static_cast<double>(_transfer->fetch->dataOffset +
-                                                                 _transfer->fetch->numBytes) /
-                                             static_cast<double>(_transfer->fetch->totalBytes)));
+    return std::min(1.0f,
+                    static_cast<float>(static_cast<double>(_transfer->fetch->dataOffset + _transfer->fetch->numBytes) /
+                                       static_cast<double>(_transfer->fetch->totalBytes)));
 }
 
 void HttpRequest::Finish(int transportResult) {

@@ -22,7 +22,9 @@ bool ParseJson(std::string_view text, OrderedJson& out, std::string* error) {
     }
 }
 
-std::string ToCompactText(const OrderedJson& json) { return json.dump(-1, ' ', false, OrderedJson::error_handler_t::replace); }
+std::string ToCompactText(const OrderedJson& json) {
+    return json.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+}
 
 std::string ToIndentedText(const OrderedJson& json, int indent) {
     return json.dump(indent < 0 ? 0 : indent, ' ', false, OrderedJson::error_handler_t::replace);
@@ -34,7 +36,8 @@ void LogReadError(const char* mangledTypeName, std::string_view message) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangledTypeName, nullptr, nullptr, &status),
                                                 std::free);
-    Log::Error(fmt::format("OrderedJson: cannot read a {} from the text: {}", name ? name.get() : mangledTypeName, message));
+    Log::Error(
+        fmt::format("OrderedJson: cannot read a {} from the text: {}", name ? name.get() : mangledTypeName, message));
 }
 
 }  // namespace json_detail

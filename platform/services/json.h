@@ -38,7 +38,7 @@ std::string ToIndentedText(const OrderedJson& json, int indent = 2);
 namespace json_detail {
 // Logs why a record of the type with this (mangled) name could not be read.
 void LogReadError(const char* mangledTypeName, std::string_view message);
-}
+}  // namespace json_detail
 
 // A record (a type with PLATFORM_JSON_FIELDS) as compact JSON text.
 template <typename T>
@@ -70,30 +70,30 @@ bool FromJson(std::string_view text, T& out) {
 
 // Defines the JSON form of `Type` from the listed fields. Use at namespace scope, in the
 // namespace of `Type`, for records whose fields are public.
-#define PLATFORM_JSON_FIELDS(Type, ...)                                                                      \
-    inline void to_json(::platform::OrderedJson& nlohmann_json_j, const Type& nlohmann_json_t) {                    \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                             \
-    }                                                                                                        \
-    inline void from_json(const ::platform::OrderedJson& nlohmann_json_j, Type& nlohmann_json_t) {                  \
-        PLATFORM_JSON_REQUIRE_OBJECT(nlohmann_json_j, Type);                                                 \
-        const Type nlohmann_json_default_obj{};                                                              \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM_WITH_DEFAULT, __VA_ARGS__))              \
+#define PLATFORM_JSON_FIELDS(Type, ...)                                                            \
+    inline void to_json(::platform::OrderedJson& nlohmann_json_j, const Type& nlohmann_json_t) {   \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                   \
+    }                                                                                              \
+    inline void from_json(const ::platform::OrderedJson& nlohmann_json_j, Type& nlohmann_json_t) { \
+        PLATFORM_JSON_REQUIRE_OBJECT(nlohmann_json_j, Type);                                       \
+        const Type nlohmann_json_default_obj{};                                                    \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM_WITH_DEFAULT, __VA_ARGS__))    \
     }
 
 // The same inside the class body, for records with private fields.
-#define PLATFORM_JSON_FIELDS_INTRUSIVE(Type, ...)                                                            \
-    friend void to_json(::platform::OrderedJson& nlohmann_json_j, const Type& nlohmann_json_t) {                    \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                             \
-    }                                                                                                        \
-    friend void from_json(const ::platform::OrderedJson& nlohmann_json_j, Type& nlohmann_json_t) {                  \
-        PLATFORM_JSON_REQUIRE_OBJECT(nlohmann_json_j, Type);                                                 \
-        const Type nlohmann_json_default_obj{};                                                              \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM_WITH_DEFAULT, __VA_ARGS__))              \
+#define PLATFORM_JSON_FIELDS_INTRUSIVE(Type, ...)                                                  \
+    friend void to_json(::platform::OrderedJson& nlohmann_json_j, const Type& nlohmann_json_t) {   \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                   \
+    }                                                                                              \
+    friend void from_json(const ::platform::OrderedJson& nlohmann_json_j, Type& nlohmann_json_t) { \
+        PLATFORM_JSON_REQUIRE_OBJECT(nlohmann_json_j, Type);                                       \
+        const Type nlohmann_json_default_obj{};                                                    \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM_WITH_DEFAULT, __VA_ARGS__))    \
     }
 
 // A record must come from an object; `null` or `[]` in its place is an error, not defaults.
-#define PLATFORM_JSON_REQUIRE_OBJECT(j, Type)                                                                \
-    if (!(j).is_object()) {                                                                                  \
-        throw ::nlohmann::json::type_error::create(302, std::string("expected an object for ") + #Type +     \
-                                                            ", found " + (j).type_name(), &(j));             \
+#define PLATFORM_JSON_REQUIRE_OBJECT(j, Type)                                                          \
+    if (!(j).is_object()) {                                                                            \
+        throw ::nlohmann::json::type_error::create(                                                    \
+            302, std::string("expected an object for ") + #Type + ", found " + (j).type_name(), &(j)); \
     }

@@ -94,7 +94,7 @@ InstanceState& Shared() {
 }  // namespace
 
 PreferenceStore::PreferenceStore(std::string filePath, int busyWaitMs)
-    : _path(std::move(filePath)), _busyWaitMs(std::max(busyWaitMs, 0)) {
+        : _path(std::move(filePath)), _busyWaitMs(std::max(busyWaitMs, 0)) {
     Open();
 }
 
@@ -103,7 +103,8 @@ PreferenceStore::~PreferenceStore() { CloseConnection(); }
 PreferenceStore& PreferenceStore::Instance() {
     InstanceState& state = Shared();
     if (!state.store) {
-        std::string path = state.path.empty() ? Files::Combine(Files::PersistentDataPath(), "prefs.sqlite") : state.path;
+        std::string path =
+            state.path.empty() ? Files::Combine(Files::PersistentDataPath(), "prefs.sqlite") : state.path;
         state.store = std::make_unique<PreferenceStore>(std::move(path));
     }
     return *state.store;
@@ -246,16 +247,15 @@ void PreferenceStore::Open() {
     std::error_code ec;
     if (std::filesystem::is_regular_file(_path, ec) && std::filesystem::file_size(_path, ec) == 0 && !ec) {
         // SQLite takes an empty file for a new store; a store that was there is gone.
-        Log::Warning(fmt::format("PreferenceStore: '{}' is empty (0 bytes) where a store was expected; starting "
-                                 "a fresh store",
-                                 _path));
+        Log::Warning(
+            fmt::format("PreferenceStore: '{}' is empty (0 bytes) where a store was expected; starting "
+                        "a fresh store",
+                        _path));
     }
     if (!OpenConnection()) return;
     std::string why;
     switch (LoadAll(_values, why)) {
-        case LoadResult::Ok:
-            Restamp();
-            break;
+        case LoadResult::Ok: Restamp(); break;
         case LoadResult::Garbled:
             // Some rows could not be read: keep the rest, set the damaged file aside and
             // write what survived into a fresh one, so the file is whole again.
@@ -309,8 +309,7 @@ std::string PreferenceStore::Unreadable(std::string_view what) const {
 // store's table). Garbled: a store, but some entries could not be understood (those are
 // skipped). Damaged: the file is damaged or is not a store. Unreadable: it could not be
 // read for a reason that says nothing about its contents. `why` says which.
-PreferenceStore::LoadResult PreferenceStore::LoadAll(std::map<std::string, Value, std::less<>>& out,
-                                                     std::string& why) {
+PreferenceStore::LoadResult PreferenceStore::LoadAll(std::map<std::string, Value, std::less<>>& out, std::string& why) {
     auto failed = [&](std::string_view what) {
         const int rc = sqlite3_extended_errcode(_db);
         if (IsDamageCode(rc)) {
@@ -429,9 +428,10 @@ void PreferenceStore::SetAside(std::string_view reason) {
     std::string aside = fmt::format("{}.corrupt-{}", _path, Timestamp());
     for (int n = 2; Files::Exists(aside); ++n) aside = fmt::format("{}.corrupt-{}-{}", _path, Timestamp(), n);
     if (!Files::Move(_path, aside)) {
-        Log::Error(fmt::format("PreferenceStore: '{}' is damaged ({}) but cannot be moved aside; keeping preferences "
-                               "in memory only",
-                               _path, reason));
+        Log::Error(
+            fmt::format("PreferenceStore: '{}' is damaged ({}) but cannot be moved aside; keeping preferences "
+                        "in memory only",
+                        _path, reason));
         return;
     }
     // The journal and log left beside a damaged file belong to it, not to the fresh store.
@@ -441,9 +441,10 @@ void PreferenceStore::SetAside(std::string_view reason) {
     std::map<std::string, Value, std::less<>> none;
     std::string why;
     if (!OpenConnection() || LoadAll(none, why) != LoadResult::Ok) {
-        Log::Error(fmt::format("PreferenceStore: '{}' is damaged ({}); moved it to '{}' but cannot create a fresh "
-                               "store there{}{}",
-                               _path, reason, aside, why.empty() ? "" : ": ", why));
+        Log::Error(
+            fmt::format("PreferenceStore: '{}' is damaged ({}); moved it to '{}' but cannot create a fresh "
+                        "store there{}{}",
+                        _path, reason, aside, why.empty() ? "" : ": ", why));
         CloseConnection();
         return;
     }
@@ -455,9 +456,10 @@ void PreferenceStore::SetAside(std::string_view reason) {
 void PreferenceStore::StopSaving(std::string reason) {
     CloseConnection();
     _notSaving = std::move(reason);
-    Log::Error(fmt::format("PreferenceStore: cannot read '{}' ({}); the file is left as it is and this session's "
-                           "changes are not saved",
-                           _path, _notSaving));
+    Log::Error(
+        fmt::format("PreferenceStore: cannot read '{}' ({}); the file is left as it is and this session's "
+                    "changes are not saved",
+                    _path, _notSaving));
 }
 
 // Writes the pending changes in one transaction. When the file turns out damaged, or
@@ -468,9 +470,10 @@ void PreferenceStore::StopSaving(std::string reason) {
 bool PreferenceStore::WritePending(bool& rewrite, bool wait) {
     rewrite = false;
     if (_stamp && StampOf(_path) != _stamp) {
-        Log::Warning(fmt::format("PreferenceStore: '{}' was changed, replaced or deleted by something else while "
-                                 "open; saving the whole store there again",
-                                 _path));
+        Log::Warning(
+            fmt::format("PreferenceStore: '{}' was changed, replaced or deleted by something else while "
+                        "open; saving the whole store there again",
+                        _path));
         rewrite = true;
         ReopenChangedFile();
         return false;
@@ -524,17 +527,19 @@ bool PreferenceStore::WritePending(bool& rewrite, bool wait) {
         if (!sqlite3_get_autocommit(_db)) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
         if (IsBusyCode(rc)) {
             if (wait || !_busyReported) {
-                Log::Warning(fmt::format("PreferenceStore: '{}' is busy (another program holds it); the changes are "
-                                         "kept and saved when it is free",
-                                         _path));
+                Log::Warning(
+                    fmt::format("PreferenceStore: '{}' is busy (another program holds it); the changes are "
+                                "kept and saved when it is free",
+                                _path));
             }
             _busyReported = true;
             return false;
         }
         if (rc == SQLITE_READONLY_DBMOVED) {
-            Log::Warning(fmt::format("PreferenceStore: '{}' was moved or deleted while open; saving the whole store "
-                                     "there again",
-                                     _path));
+            Log::Warning(
+                fmt::format("PreferenceStore: '{}' was moved or deleted while open; saving the whole store "
+                            "there again",
+                            _path));
         } else {
             Log::Error(fmt::format("PreferenceStore: cannot save '{}' ({}): {}", _path, step, sqlite3_errmsg(_db)));
         }
@@ -562,13 +567,9 @@ void PreferenceStore::ReopenChangedFile() {
     std::map<std::string, Value, std::less<>> found;
     std::string why;
     switch (LoadAll(found, why)) {
-        case LoadResult::Ok:
-            Restamp();
-            break;
+        case LoadResult::Ok: Restamp(); break;
         case LoadResult::Garbled:
-        case LoadResult::Damaged:
-            SetAside("it was replaced by an unreadable file");
-            break;
+        case LoadResult::Damaged: SetAside("it was replaced by an unreadable file"); break;
         case LoadResult::Unreadable:
             Log::Error(fmt::format("PreferenceStore: cannot read '{}' ({})", _path, why));
             CloseConnection();
@@ -589,8 +590,7 @@ bool PreferenceStore::CommitPending(bool wait) {
         std::map<std::string, Value, std::less<>> onDisk;
         std::string why;
         switch (LoadAll(onDisk, why)) {
-            case LoadResult::Ok:
-                break;
+            case LoadResult::Ok: break;
             case LoadResult::Garbled:
             case LoadResult::Damaged:
                 SetAside(why);

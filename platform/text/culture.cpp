@@ -236,7 +236,9 @@ void FormatDateCustom(const DateTime& value, std::string_view p, std::string& ou
             case 'd':
                 if (n == 1) out += std::to_string(day);
                 else if (n == 2) Append2(out, day);
-                else out += n == 3 ? kDayAbbr[static_cast<int>(value.DayOfWeek())] : kDayNames[static_cast<int>(value.DayOfWeek())];
+                else
+                    out += n == 3 ? kDayAbbr[static_cast<int>(value.DayOfWeek())]
+                                  : kDayNames[static_cast<int>(value.DayOfWeek())];
                 break;
             case 'M':
                 if (n == 1) out += std::to_string(month);
@@ -489,7 +491,8 @@ bool TryParseLong(std::string_view text, std::int64_t& out) {
     if (!ParseIntegerText(text, negative, magnitude)) return false;
     if (negative) {
         if (magnitude > static_cast<std::uint64_t>(INT64_MAX) + 1) return false;
-        out = magnitude == static_cast<std::uint64_t>(INT64_MAX) + 1 ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+        out =
+            magnitude == static_cast<std::uint64_t>(INT64_MAX) + 1 ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
     } else {
         if (magnitude > static_cast<std::uint64_t>(INT64_MAX)) return false;
         out = static_cast<std::int64_t>(magnitude);
@@ -587,8 +590,8 @@ bool TryParseDateTime(std::string_view text, DateTime& out) {
 bool TryParseHttpDate(std::string_view text, DateTime& utc) {
     // "Sun, 06 Nov 1994 08:49:37 GMT"
     const std::string_view s = text;
-    if (s.size() != 29 || s[3] != ',' || s[4] != ' ' || s[7] != ' ' || s[11] != ' ' || s[16] != ' ' ||
-        s[19] != ':' || s[22] != ':' || s[25] != ' ' || s.substr(26) != "GMT")
+    if (s.size() != 29 || s[3] != ',' || s[4] != ' ' || s[7] != ' ' || s[11] != ' ' || s[16] != ' ' || s[19] != ':' ||
+        s[22] != ':' || s[25] != ' ' || s.substr(26) != "GMT")
         return false;
     auto two = [&](std::size_t at, int& v) {
         if (!IsDigit(s[at]) || !IsDigit(s[at + 1])) return false;
@@ -602,7 +605,8 @@ bool TryParseHttpDate(std::string_view text, DateTime& utc) {
     const int weekday = DayFromName(s.substr(0, 3));
     if (month == 0 || weekday < 0) return false;
     DateTime result;
-    if (!DateTime::TryCreate(hi * 100 + lo, month, day, hour, minute, second, 0, DateTimeKind::Utc, result)) return false;
+    if (!DateTime::TryCreate(hi * 100 + lo, month, day, hour, minute, second, 0, DateTimeKind::Utc, result))
+        return false;
     if (static_cast<int>(result.DayOfWeek()) != weekday) return false;
     utc = result;
     return true;
@@ -678,7 +682,8 @@ std::string FormatTimeSpan(const TimeSpan& value) { return FormatTimeSpan(value,
 std::string FormatTimeSpan(const TimeSpan& value, std::string_view pattern) {
     // Work on the magnitude in unsigned ticks so that TimeSpan::MinValue() has one too.
     const bool negative = value.ticks < 0;
-    const std::uint64_t ticks = negative ? ~static_cast<std::uint64_t>(value.ticks) + 1 : static_cast<std::uint64_t>(value.ticks);
+    const std::uint64_t ticks =
+        negative ? ~static_cast<std::uint64_t>(value.ticks) + 1 : static_cast<std::uint64_t>(value.ticks);
     const std::uint64_t days = ticks / TimeSpan::TicksPerDay;
     const int hours = static_cast<int>(ticks / TimeSpan::TicksPerHour % 24);
     const int minutes = static_cast<int>(ticks / TimeSpan::TicksPerMinute % 60);

@@ -118,9 +118,10 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 // ---- TimeSpan ----
 
 TimeSpan::TimeSpan(int days, int hours, int minutes, int seconds, int milliseconds)
-    : ticks((static_cast<std::int64_t>(days) * 86400 + static_cast<std::int64_t>(hours) * 3600 +
-             static_cast<std::int64_t>(minutes) * 60 + seconds) * TicksPerSecond +
-            static_cast<std::int64_t>(milliseconds) * TicksPerMillisecond) {}
+        : ticks((static_cast<std::int64_t>(days) * 86400 + static_cast<std::int64_t>(hours) * 3600 +
+                 static_cast<std::int64_t>(minutes) * 60 + seconds) *
+                    TicksPerSecond +
+                static_cast<std::int64_t>(milliseconds) * TicksPerMillisecond) {}
 
 TimeSpan TimeSpan::FromMilliseconds(double value) { return TimeSpan(TicksFromDouble(value * TicksPerMillisecond)); }
 TimeSpan TimeSpan::FromSeconds(double value) { return TimeSpan(TicksFromDouble(value * TicksPerSecond)); }
@@ -146,13 +147,12 @@ DateTime::DateTime(std::int64_t ticks, DateTimeKind kind) : _ticks(ClampTicks(ti
 DateTime::DateTime(int year, int month, int day, DateTimeKind kind) : DateTime(year, month, day, 0, 0, 0, 0, kind) {}
 
 DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, DateTimeKind kind)
-    : DateTime(year, month, day, hour, minute, second, 0, kind) {}
+        : DateTime(year, month, day, hour, minute, second, 0, kind) {}
 
-DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
-                   DateTimeKind kind) {
+DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond, DateTimeKind kind) {
     if (!TryCreate(year, month, day, hour, minute, second, millisecond, kind, *this)) {
-        Log::Error("DateTime: " + std::to_string(year) + "-" + std::to_string(month) + "-" + std::to_string(day) +
-                   " " + std::to_string(hour) + ":" + std::to_string(minute) + ":" + std::to_string(second) + "." +
+        Log::Error("DateTime: " + std::to_string(year) + "-" + std::to_string(month) + "-" + std::to_string(day) + " " +
+                   std::to_string(hour) + ":" + std::to_string(minute) + ":" + std::to_string(second) + "." +
                    std::to_string(millisecond) + " is not a valid date and time; using the minimum value");
         _ticks = 0;
         _kind = kind;
@@ -174,7 +174,8 @@ bool DateTime::TryCreate(int year, int month, int day, int hour, int minute, int
 
 DateTime DateTime::UtcNow() {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
-    const auto hundredNs = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(since);
+    const auto hundredNs =
+        std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(since);
     return DateTime(UnixEpochTicks + hundredNs.count(), DateTimeKind::Utc);
 }
 

@@ -75,7 +75,7 @@ enum class DateTimeKind { Unspecified, Utc, Local };
 enum class DayOfWeek { Sunday, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday };
 
 struct DateTime {
-    static constexpr std::int64_t MaxTicks = 3'155'378'975'999'999'999LL;  // 9999-12-31 23:59:59.9999999
+    static constexpr std::int64_t MaxTicks = 3'155'378'975'999'999'999LL;      // 9999-12-31 23:59:59.9999999
     static constexpr std::int64_t UnixEpochTicks = 621'355'968'000'000'000LL;  // 1970-01-01
 
     constexpr DateTime() = default;
@@ -94,9 +94,9 @@ struct DateTime {
 
     static constexpr DateTime MinValue() { return DateTime(); }
     static DateTime MaxValue() { return DateTime(MaxTicks); }
-    static DateTime Now();     // local
+    static DateTime Now();  // local
     static DateTime UtcNow();
-    static DateTime Today();   // local midnight
+    static DateTime Today();  // local midnight
 
     static bool IsLeapYear(int year);
     static int DaysInMonth(int year, int month);  // 0 for an invalid month or year
@@ -114,7 +114,7 @@ struct DateTime {
     int Second() const { return static_cast<int>((_ticks / TimeSpan::TicksPerSecond) % 60); }
     int Millisecond() const { return static_cast<int>((_ticks / TimeSpan::TicksPerMillisecond) % 1000); }
     platform::DayOfWeek DayOfWeek() const;
-    DateTime Date() const;          // midnight of the same day, same kind
+    DateTime Date() const;  // midnight of the same day, same kind
     TimeSpan TimeOfDay() const;
 
     DateTime AddTicks(std::int64_t ticks) const;

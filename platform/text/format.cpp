@@ -33,7 +33,7 @@ void SkipSpaces(std::string_view fmt, std::size_t& i) {
 std::string FormatArgs(std::string_view fmt, const Arg* args, std::size_t count) {
     std::string out;
     out.reserve(fmt.size() + 16 * count);
-    std::string item;     // the text of one argument, before alignment
+    std::string item;  // the text of one argument, before alignment
     std::string itemFormat;
     for (std::size_t i = 0; i < fmt.size();) {
         const char c = fmt[i];
@@ -57,7 +57,8 @@ std::string FormatArgs(std::string_view fmt, const Arg* args, std::size_t count)
         }
         const std::size_t itemStart = i;
         ++i;
-        if (i >= fmt.size() || !IsDigit(fmt[i])) Fail(fmt, itemStart, "a '{' without an argument index (write \"{{\" for a brace)");
+        if (i >= fmt.size() || !IsDigit(fmt[i]))
+            Fail(fmt, itemStart, "a '{' without an argument index (write \"{{\" for a brace)");
         const int index = ReadNumber(fmt, i, kMaxIndex, "an argument index");
         SkipSpaces(fmt, i);
         int alignment = 0;
@@ -97,8 +98,9 @@ std::string FormatArgs(std::string_view fmt, const Arg* args, std::size_t count)
         if (i >= fmt.size() || fmt[i] != '}') Fail(fmt, itemStart, "an unclosed '{'");
         ++i;
         if (static_cast<std::size_t>(index) >= count)
-            Fail(fmt, itemStart, "argument index " + std::to_string(index) + " is out of range (" + std::to_string(count) +
-                                     (count == 1 ? " argument)" : " arguments)"));
+            Fail(fmt, itemStart,
+                 "argument index " + std::to_string(index) + " is out of range (" + std::to_string(count) +
+                     (count == 1 ? " argument)" : " arguments)"));
         item.clear();
         args[index].append(args[index].value, itemFormat, item);
         const int width = alignment < 0 ? -alignment : alignment;

@@ -11,7 +11,7 @@ namespace platform {
 
 namespace {
 
-constexpr int kMaxPrecision = 999;  // keeps "F1000000" from building a megabyte of zeros
+constexpr int kMaxPrecision = 999;    // keeps "F1000000" from building a megabyte of zeros
 constexpr int kMaxExactDigits = 800;  // a double never needs more (767 significant digits at most)
 
 // A decimal number as significant digits and a point position: value = 0.d1d2d3... x 10^point.
@@ -186,7 +186,8 @@ std::string Scientific(const Digits& x, int decimals, char letter, int minExpDig
     const int shown = decimals < 0 ? static_cast<int>(x.d.size()) - 1 : decimals;
     if (shown > 0) {
         out.push_back('.');
-        for (int i = 1; i <= shown; ++i) out.push_back(i < static_cast<int>(x.d.size()) ? x.d[static_cast<std::size_t>(i)] : '0');
+        for (int i = 1; i <= shown; ++i)
+            out.push_back(i < static_cast<int>(x.d.size()) ? x.d[static_cast<std::size_t>(i)] : '0');
     }
     AppendExponent(out, x.d.empty() ? 0 : x.point - 1, letter, true, minExpDigits);
     return out;
@@ -222,7 +223,8 @@ bool ParseStandard(std::string_view format, Standard& s) {
     s.letter = static_cast<char>(c >= 'a' ? c - 32 : c);
     s.lower = c >= 'a';
     if (format.size() > 1) {
-        if (format.size() > 4) throw FormatError("Format: precision in \"" + std::string(format) + "\" is larger than 999");
+        if (format.size() > 4)
+            throw FormatError("Format: precision in \"" + std::string(format) + "\" is larger than 999");
         s.precision = 0;
         for (std::size_t i = 1; i < format.size(); ++i) s.precision = s.precision * 10 + (format[i] - '0');
         if (s.precision > kMaxPrecision)
@@ -246,7 +248,8 @@ std::vector<std::string_view> SplitSections(std::string_view format) {
             ++i;
         } else if (c == '\'' || c == '"') {
             const std::size_t close = format.find(c, i + 1);
-            if (close == std::string_view::npos) throw FormatError("Format: unclosed quote in \"" + std::string(format) + "\"");
+            if (close == std::string_view::npos)
+                throw FormatError("Format: unclosed quote in \"" + std::string(format) + "\"");
             i = close;
         } else if (c == ';') {
             sections.push_back(format.substr(start, i - start));
@@ -350,9 +353,11 @@ bool FormatSection(std::string_view s, Digits x, bool showMinus, std::string& ou
     }
 
     std::string intDigits;
-    for (int i = 0; i < x.point; ++i) intDigits.push_back(i < static_cast<int>(x.d.size()) ? x.d[static_cast<std::size_t>(i)] : '0');
+    for (int i = 0; i < x.point; ++i)
+        intDigits.push_back(i < static_cast<int>(x.d.size()) ? x.d[static_cast<std::size_t>(i)] : '0');
     const int minInt = p.firstIntZero >= 0 ? p.intPlaces - p.firstIntZero : 0;
-    if (static_cast<int>(intDigits.size()) < minInt) intDigits.insert(0, static_cast<std::size_t>(minInt) - intDigits.size(), '0');
+    if (static_cast<int>(intDigits.size()) < minInt)
+        intDigits.insert(0, static_cast<std::size_t>(minInt) - intDigits.size(), '0');
     const int total = static_cast<int>(intDigits.size());
     const int available = x.d.empty() ? 0 : std::max(0, static_cast<int>(x.d.size()) - x.point);
     const int fracOut = std::max(p.lastFracZero + 1, std::min(available, p.fracPlaces));
@@ -386,7 +391,8 @@ bool FormatSection(std::string_view s, Digits x, bool showMinus, std::string& ou
             } else {
                 if (fracPlace < fracOut) {
                     const int idx = x.point + fracPlace;
-                    out.push_back(idx >= 0 && idx < static_cast<int>(x.d.size()) ? x.d[static_cast<std::size_t>(idx)] : '0');
+                    out.push_back(idx >= 0 && idx < static_cast<int>(x.d.size()) ? x.d[static_cast<std::size_t>(idx)]
+                                                                                 : '0');
                 }
                 ++fracPlace;
             }
@@ -460,7 +466,8 @@ std::string FormatIntegral(std::uint64_t magnitude, bool negative, std::uint64_t
     switch (s.letter) {
         case 'D': {
             std::string digits = std::to_string(magnitude);
-            if (static_cast<int>(digits.size()) < s.precision) digits.insert(0, static_cast<std::size_t>(s.precision) - digits.size(), '0');
+            if (static_cast<int>(digits.size()) < s.precision)
+                digits.insert(0, static_cast<std::size_t>(s.precision) - digits.size(), '0');
             return WithSign(x.negative, digits);
         }
         case 'X': return Hex(bits, s.precision, s.lower);
@@ -509,9 +516,16 @@ std::string FormatFloating(double value, std::string_view format, bool single) {
     if (format.empty()) return General(SignificantDigits(value, defaultDigits), defaultDigits, 'E');
     if (!ParseStandard(format, s)) return Custom(format, SignificantDigits(value, defaultDigits));
     switch (s.letter) {
-        case 'F': return Fixed(FixedDigits(value, 0, s.precision < 0 ? 2 : s.precision), s.precision < 0 ? 2 : s.precision, false);
-        case 'N': return Fixed(FixedDigits(value, 0, s.precision < 0 ? 2 : s.precision), s.precision < 0 ? 2 : s.precision, true);
-        case 'P': return Fixed(FixedDigits(value, 2, s.precision < 0 ? 2 : s.precision), s.precision < 0 ? 2 : s.precision, true) + " %";
+        case 'F':
+            return Fixed(FixedDigits(value, 0, s.precision < 0 ? 2 : s.precision), s.precision < 0 ? 2 : s.precision,
+                         false);
+        case 'N':
+            return Fixed(FixedDigits(value, 0, s.precision < 0 ? 2 : s.precision), s.precision < 0 ? 2 : s.precision,
+                         true);
+        case 'P':
+            return Fixed(FixedDigits(value, 2, s.precision < 0 ? 2 : s.precision), s.precision < 0 ? 2 : s.precision,
+                         true) +
+                   " %";
         case 'E': {
             const int decimals = s.precision < 0 ? 6 : s.precision;
             return Scientific(SignificantDigits(value, decimals + 1), decimals, s.lower ? 'e' : 'E', 3);

@@ -147,7 +147,8 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
     std::size_t start = 0;
     while (true) {
         const std::size_t at = text.find(separator, start);
-        const std::string_view piece = text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+        const std::string_view piece =
+            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
         if (!(removeEmpty && piece.empty())) parts.emplace_back(piece);
         if (at == std::string_view::npos) break;
         start = at + separator.size();

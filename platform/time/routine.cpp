@@ -9,9 +9,9 @@
 namespace platform {
 
 struct RoutineState {
-    std::uint64_t serial = 0;       // 0 while free
-    Routine::Handle outer;          // the started routine (owns the chain)
-    co::coroutine_handle<> current; // the innermost routine running in the chain
+    std::uint64_t serial = 0;        // 0 while free
+    Routine::Handle outer;           // the started routine (owns the chain)
+    co::coroutine_handle<> current;  // the innermost routine running in the chain
     Ref<Object> owner;
     bool hasOwner = false;
     // The owner's list of its routines (stopping them visits its own only).
@@ -212,9 +212,7 @@ void Routine::await_resume() {
 
 namespace detail {
 
-RoutineState* StateOf(co::coroutine_handle<> h) {
-    return Routine::Handle::from_address(h.address()).promise().state;
-}
+RoutineState* StateOf(co::coroutine_handle<> h) { return Routine::Handle::from_address(h.address()).promise().state; }
 
 void SetWait(co::coroutine_handle<> h, WaitKind kind, double value) {
     RoutineState* st = StateOf(h);

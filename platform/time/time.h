@@ -11,7 +11,7 @@ namespace platform {
 
 class Time {
 public:
-    static double time() { return s.time; }                      // game time now (scaled)
+    static double time() { return s.time; }  // game time now (scaled)
     static float deltaTime() { return s.inFixedStep ? s.fixedDeltaTime : s.deltaTime; }
     static double unscaledTime() { return s.unscaledTime; }
     static float unscaledDeltaTime() { return s.unscaledDeltaTime; }

@@ -2,17 +2,17 @@
 
 #include <cmath>
 #include <exception>
-#include <string>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/engine/engine.h"
-#include "platform/time/time.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
+#include "platform/time/time.h"
 
 namespace platform {
 
@@ -44,7 +44,7 @@ enum class State : std::uint8_t {
     Free,     // in the pool
     Waiting,  // created, first step not taken yet (or still in its delay)
     Running,
-    Ended,    // completed or killed; the slot is released at the next safe point
+    Ended,  // completed or killed; the slot is released at the next safe point
 };
 
 // What a step of a tween came to.

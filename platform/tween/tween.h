@@ -173,52 +173,54 @@ class Tween {
 public:
     // A value moved through a getter (read when the tween starts) and a setter (every step).
     template <class G, class S>
-        requires std::is_invocable_r_v<float, G&> && std::is_invocable_v<S&, float>
+    requires std::is_invocable_r_v<float, G&> && std::is_invocable_v<S&, float>
     static TweenHandle To(G getter, S setter, float endValue, float duration) {
         const float end[1] = {endValue};
-        return Start(1, [g = std::move(getter)](float* out) mutable { out[0] = g(); },
-                     [s = std::move(setter)](const float* v) mutable { s(v[0]); }, end, duration);
+        return Start(
+            1, [g = std::move(getter)](float* out) mutable { out[0] = g(); },
+            [s = std::move(setter)](const float* v) mutable { s(v[0]); }, end, duration);
     }
     template <class G, class S>
-        requires std::is_invocable_r_v<Vector2, G&> && std::is_invocable_v<S&, Vector2>
+    requires std::is_invocable_r_v<Vector2, G&> && std::is_invocable_v<S&, Vector2>
     static TweenHandle To(G getter, S setter, Vector2 endValue, float duration) {
         const float end[2] = {endValue.x, endValue.y};
-        return Start(2,
-                     [g = std::move(getter)](float* out) mutable {
-                         const Vector2 v = g();
-                         out[0] = v.x;
-                         out[1] = v.y;
-                     },
-                     [s = std::move(setter)](const float* v) mutable { s(Vector2(v[0], v[1])); }, end, duration);
+        return Start(
+            2,
+            [g = std::move(getter)](float* out) mutable {
+                const Vector2 v = g();
+                out[0] = v.x;
+                out[1] = v.y;
+            },
+            [s = std::move(setter)](const float* v) mutable { s(Vector2(v[0], v[1])); }, end, duration);
     }
     template <class G, class S>
-        requires std::is_invocable_r_v<Vector3, G&> && std::is_invocable_v<S&, Vector3>
+    requires std::is_invocable_r_v<Vector3, G&> && std::is_invocable_v<S&, Vector3>
     static TweenHandle To(G getter, S setter, Vector3 endValue, float duration) {
         const float end[3] = {endValue.x, endValue.y, endValue.z};
-        return Start(3,
-                     [g = std::move(getter)](float* out) mutable {
-                         const Vector3 v = g();
-                         out[0] = v.x;
-                         out[1] = v.y;
-                         out[2] = v.z;
-                     },
-                     [s = std::move(setter)](const float* v) mutable { s(Vector3(v[0], v[1], v[2])); }, end,
-                     duration);
+        return Start(
+            3,
+            [g = std::move(getter)](float* out) mutable {
+                const Vector3 v = g();
+                out[0] = v.x;
+                out[1] = v.y;
+                out[2] = v.z;
+            },
+            [s = std::move(setter)](const float* v) mutable { s(Vector3(v[0], v[1], v[2])); }, end, duration);
     }
     template <class G, class S>
-        requires std::is_invocable_r_v<Color, G&> && std::is_invocable_v<S&, Color>
+    requires std::is_invocable_r_v<Color, G&> && std::is_invocable_v<S&, Color>
     static TweenHandle To(G getter, S setter, Color endValue, float duration) {
         const float end[4] = {endValue.r, endValue.g, endValue.b, endValue.a};
-        return Start(4,
-                     [g = std::move(getter)](float* out) mutable {
-                         const Color c = g();
-                         out[0] = c.r;
-                         out[1] = c.g;
-                         out[2] = c.b;
-                         out[3] = c.a;
-                     },
-                     [s = std::move(setter)](const float* v) mutable { s(Color(v[0], v[1], v[2], v[3])); }, end,
-                     duration);
+        return Start(
+            4,
+            [g = std::move(getter)](float* out) mutable {
+                const Color c = g();
+                out[0] = c.r;
+                out[1] = c.g;
+                out[2] = c.b;
+                out[3] = c.a;
+            },
+            [s = std::move(setter)](const float* v) mutable { s(Color(v[0], v[1], v[2], v[3])); }, end, duration);
     }
 
     // Transform moves. Any Transform works, a UI rectangle's too (its world position); a

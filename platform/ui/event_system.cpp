@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
-#include "platform/time/time.h"
 #include "platform/render/camera.h"
+#include "platform/time/time.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
@@ -214,8 +214,8 @@ void PointerInputModule::Press(PointerEventData& p) {
     p.pointerPressRaycast = p.pointerCurrentRaycast;
     SceneObject* hit = p.pointerCurrentRaycast.object;
     p.rawPointerPress = hit;
-    SceneObject* press = UiEvents::ExecuteHierarchy<IPointerDownHandler>(
-        hit, [&](IPointerDownHandler& h) { h.OnPointerDown(p); });
+    SceneObject* press =
+        UiEvents::ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(p); });
     if (!press) press = UiEvents::GetEventHandler<IPointerClickHandler>(hit);
     const float now = static_cast<float>(Time::unscaledTime());
     if (press && press == p.pointerPress.get() && now - p.clickTime < 0.3f) ++p.clickCount;

@@ -12,8 +12,7 @@ namespace platform {
 
 namespace {
 void PushQuad(std::vector<detail::DynamicVertex>& out, const Vector2 p[4], const Vector2 uv[4], const Color& c) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back({p[i].x, p[i].y, 0, 0, 0, -1, uv[i].x, uv[i].y, c.r, c.g, c.b, c.a});
+    for (int i = 0; i < 4; ++i) out.push_back({p[i].x, p[i].y, 0, 0, 0, -1, uv[i].x, uv[i].y, c.r, c.g, c.b, c.a});
 }
 }  // namespace
 

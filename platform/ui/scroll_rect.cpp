@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/time/time.h"
 #include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_geometry.h"
@@ -143,8 +143,8 @@ void ScrollRect::OnLateUpdate() {
             if (movementType == MovementType::Elastic && At(offset, axis) != 0) {
                 float speed = At(_velocity, axis);
                 const float from = At(position, axis);
-                At(position, axis) = Mathf::SmoothDamp(from, from + At(offset, axis), speed,
-                                                       elasticity, std::numeric_limits<float>::infinity(), dt);
+                At(position, axis) = Mathf::SmoothDamp(from, from + At(offset, axis), speed, elasticity,
+                                                       std::numeric_limits<float>::infinity(), dt);
                 if (std::fabs(speed) < 1) speed = 0;
                 At(_velocity, axis) = speed;
             } else if (inertia) {
@@ -156,7 +156,8 @@ void ScrollRect::OnLateUpdate() {
                 At(_velocity, axis) = 0;
             }
         }
-        if (movementType == MovementType::Clamped) position = position + CalculateOffset(position - c->anchoredPosition());
+        if (movementType == MovementType::Clamped)
+            position = position + CalculateOffset(position - c->anchoredPosition());
         SetContentAnchoredPosition(position);
     }
     if (_dragging && inertia) {

@@ -16,15 +16,14 @@ void RegisterColour(const std::string& typeName) {
     const char* channels[] = {"r", "g", "b", "a"};
     for (int i = 0; i < 4; ++i) {
         for (const char* prefix : {"color.", "_color."}) {
-            AnimationBindings::Register<G>(typeName, std::string(prefix) + channels[i],
-                                           [i](G& g) -> FloatSetter {
-                                               G* target = &g;
-                                               return [target, i](float v) {
-                                                   Color c = target->color();
-                                                   (i == 0 ? c.r : i == 1 ? c.g : i == 2 ? c.b : c.a) = v;
-                                                   target->color(c);
-                                               };
-                                           });
+            AnimationBindings::Register<G>(typeName, std::string(prefix) + channels[i], [i](G& g) -> FloatSetter {
+                G* target = &g;
+                return [target, i](float v) {
+                    Color c = target->color();
+                    (i == 0 ? c.r : i == 1 ? c.g : i == 2 ? c.b : c.a) = v;
+                    target->color(c);
+                };
+            });
         }
     }
 }
@@ -33,15 +32,15 @@ template <Vector2 (RectTransform::*Get)() const, void (RectTransform::*Set)(Vect
 void RegisterRectVector(const std::string& name) {
     for (int axis = 0; axis < 2; ++axis) {
         for (const std::string& prefix : {name, "_" + name}) {
-            AnimationBindings::Register<RectTransform>(
-                "RectTransform", prefix + (axis == 0 ? ".x" : ".y"), [axis](RectTransform& rt) -> FloatSetter {
-                    RectTransform* target = &rt;
-                    return [target, axis](float v) {
-                        Vector2 p = (target->*Get)();
-                        (axis == 0 ? p.x : p.y) = v;
-                        (target->*Set)(p);
-                    };
-                });
+            AnimationBindings::Register<RectTransform>("RectTransform", prefix + (axis == 0 ? ".x" : ".y"),
+                                                       [axis](RectTransform& rt) -> FloatSetter {
+                                                           RectTransform* target = &rt;
+                                                           return [target, axis](float v) {
+                                                               Vector2 p = (target->*Get)();
+                                                               (axis == 0 ? p.x : p.y) = v;
+                                                               (target->*Set)(p);
+                                                           };
+                                                       });
         }
     }
 }

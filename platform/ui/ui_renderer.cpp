@@ -180,9 +180,9 @@ struct Batcher {
             Texture* tex = g.mainTexture();
             if (!tex) continue;
             const bool isText = g.isText();
-            const bool sameClip = clipped == e.clipped &&
-                                  (!e.clipped || (clip.x == e.clip.x && clip.y == e.clip.y &&
-                                                  clip.width == e.clip.width && clip.height == e.clip.height));
+            const bool sameClip =
+                clipped == e.clipped && (!e.clipped || (clip.x == e.clip.x && clip.y == e.clip.y &&
+                                                        clip.width == e.clip.width && clip.height == e.clip.height));
             if (tex != texture || isText != text || !sameClip) {
                 Flush();
                 texture = tex;

@@ -38,10 +38,10 @@ namespace detail {
 // A graphic as its canvas draws it.
 struct UiDrawEntry {
     Graphic* graphic = nullptr;
-    float alpha = 1;      // product of the canvas groups above it
-    bool blocks = true;   // no group above it lets pointer hits through
-    bool clipped = false; // inside a clipping mask
-    Rect clip;            // the mask's screen rectangle (pixels), when clipped
+    float alpha = 1;       // product of the canvas groups above it
+    bool blocks = true;    // no group above it lets pointer hits through
+    bool clipped = false;  // inside a clipping mask
+    Rect clip;             // the mask's screen rectangle (pixels), when clipped
 };
 // Enabled root canvases of the screen (overlay and camera-space) or of the world, in
 // draw order (first drawn first).

@@ -189,8 +189,7 @@ Window* Window::Open(const WindowSettings& settings) {
     });
     gpu::ContextCreated();
     Log::Info(std::string("Window ") + std::to_string(window->pixelWidth()) + "x" +
-              std::to_string(window->pixelHeight()) + " on " +
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+              std::to_string(window->pixelHeight()) + " on " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return window;
 }
 

@@ -14,7 +14,7 @@
 #include "game/game_controller.h"
 #include "game/player.h"
 #include "platform/core/log.h"
-#include "platform/time/time.h"
+#include "platform/data/type_info.h"
 #include "platform/input/input_simulator.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
@@ -22,10 +22,10 @@
 #include "platform/rig/camera_brain.h"
 #include "platform/rig/camera_noise.h"
 #include "platform/rig/virtual_camera.h"
-#include "platform/data/type_info.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/transform.h"
 #include "platform/services/preference_store.h"
+#include "platform/time/time.h"
 #include "support/engine_fixture.h"
 
 using namespace platform;

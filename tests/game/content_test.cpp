@@ -234,12 +234,12 @@ TEST_P(Levels, HoldsACurvedTrackARoadARampAnEndZoneAndTrackObjects) {
     }
     float surfaceY = 0;
     bool haveSurface = false;
-    for (float z = lipZ + 20; z < end.z + EndZone::POINTS_START_Z +
-                                      EndZone::POINTS_OFFSET_Z * static_cast<float>(zone->_points.size() - 1);
+    for (float z = lipZ + 20;
+         z < end.z + EndZone::POINTS_START_Z + EndZone::POINTS_OFFSET_Z * static_cast<float>(zone->_points.size() - 1);
          z += 25.0f) {
         for (float x : {-side, 0.0f, side}) {
-            ASSERT_TRUE(SurfaceBelow(Vector3(end.x + x, end.y + 10, z), 200.0f, hit)) << "nothing to land on at z "
-                                                                                        << z - end.z;
+            ASSERT_TRUE(SurfaceBelow(Vector3(end.x + x, end.y + 10, z), 200.0f, hit))
+                << "nothing to land on at z " << z - end.z;
             EXPECT_LT(hit.point.y, end.y);
             if (!haveSurface) surfaceY = hit.point.y;
             haveSurface = true;
@@ -302,7 +302,7 @@ public:
     // `steer` false: the finger never drags (the vehicle runs down the middle). `tapFrames`:
     // frames from one ramp tap to the next (0: no taps).
     Driver(GameController& gc, bool steer, int tapFrames)
-        : _gc(gc), _player(*gc._pPlayer()), _steer(steer), _tapFrames(tapFrames) {
+            : _gc(gc), _player(*gc._pPlayer()), _steer(steer), _tapFrames(tapFrames) {
         const VertexPath& path = gc._pTrackPath()->path();
         std::vector<Pickup*> pickups;
         std::vector<KillZone*> kills;
@@ -418,8 +418,7 @@ private:
             return;
         }
         // Damped: the vehicle keeps sliding for a few steps after the finger stops.
-        const float pixels =
-            std::clamp((target - x) * 5.0f - (x - _lastX) * 25.0f, -40.0f, 40.0f) * _pixelScale;
+        const float pixels = std::clamp((target - x) * 5.0f - (x - _lastX) * 25.0f, -40.0f, 40.0f) * _pixelScale;
         _lastX = x;
         _pointer.x += pixels;
         if (std::fabs(_pointer.x - _centre.x) > _centre.x * 0.9f) {
@@ -475,7 +474,7 @@ struct Outcome {
     int vehicle = 0;  // at the launch
     int taps = 0;
     int reward = 0;
-    Vector3 rest;  // where the body came to rest, from the end of the track
+    Vector3 rest;                    // where the body came to rest, from the end of the track
     float distance = 0, offset = 0;  // the player's last place on the track
 };
 
@@ -550,8 +549,8 @@ TEST_P(Levels, ACarefulRunClimbsTheRampFliesAndLandsOnAScoredBlock) {
     ASSERT_TRUE(SurfaceBelow(at + Vector3::up() * 10.0f, 40.0f, hit))
         << "nothing under the vehicle at " << run.rest.x << ", " << run.rest.y << ", " << run.rest.z << " from the end";
     PointsBlock* block = hit.object ? hit.object->GetComponentInParent<PointsBlock>() : nullptr;
-    ASSERT_NE(block, nullptr) << "resting on " << (hit.object ? hit.object->name() : "nothing") << " at "
-                              << run.rest.x << ", " << run.rest.y << ", " << run.rest.z << " from the end";
+    ASSERT_NE(block, nullptr) << "resting on " << (hit.object ? hit.object->name() : "nothing") << " at " << run.rest.x
+                              << ", " << run.rest.y << ", " << run.rest.z << " from the end";
     const auto& points = gc->_pEndZone()->_points;
     auto indexOf = [&](int score) {
         for (std::size_t i = 0; i < points.size(); ++i)
@@ -568,11 +567,13 @@ TEST_P(Levels, ACarefulRunClimbsTheRampFliesAndLandsOnAScoredBlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Game, Levels,
-                         ::testing::Values(LevelCase{1, EType::MAN}, LevelCase{2, EType::UTE}, LevelCase{3, EType::TRUCK},
-                                           LevelCase{4, EType::CAR}, LevelCase{5, EType::FORKLIFT},
-                                           LevelCase{6, EType::COP_CAR}, LevelCase{7, EType::DIRT_BIKE},
-                                           LevelCase{8, EType::PLANE}),
-                         [](const ::testing::TestParamInfo<LevelCase>& i) { return "Level" + std::to_string(i.param.number); });
+                         ::testing::Values(LevelCase{1, EType::MAN}, LevelCase{2, EType::UTE},
+                                           LevelCase{3, EType::TRUCK}, LevelCase{4, EType::CAR},
+                                           LevelCase{5, EType::FORKLIFT}, LevelCase{6, EType::COP_CAR},
+                                           LevelCase{7, EType::DIRT_BIKE}, LevelCase{8, EType::PLANE}),
+                         [](const ::testing::TestParamInfo<LevelCase>& i) {
+                             return "Level" + std::to_string(i.param.number);
+                         });
 
 // Driving straight down the middle is not enough: some levels put a kill zone in the way
 // of a vehicle that is not steered round it (the first level forgives it).
@@ -618,8 +619,8 @@ TEST_F(Levels, MoreTapsAndABiggerVehicleThrowItFarther) {
         ASSERT_EQ(run.states, kWin) << "a tap every " << frames << " frames";
         EXPECT_GT(run.taps, lastTaps);
         EXPECT_GT(run.rest.z, last) << "a tap every " << frames << " frames, " << run.taps << " taps";
-        std::printf("a tap every %d frames: %d taps, rest %.0f past the end, reward %d\n", frames, run.taps,
-                    run.rest.z, run.reward);
+        std::printf("a tap every %d frames: %d taps, rest %.0f past the end, reward %d\n", frames, run.taps, run.rest.z,
+                    run.reward);
         last = run.rest.z;
         lastTaps = run.taps;
         if (frames == kTapFrames) {

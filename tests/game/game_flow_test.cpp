@@ -12,8 +12,8 @@
 #include "game/global_defines.h"
 #include "game/points_block.h"
 #include "game/pooled_effect.h"
-#include "platform/render/particle_system.h"
 #include "platform/core/log.h"
+#include "platform/render/particle_system.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 
 #include "app/autoplay.h"
 #include "framework/savedata/save_data_facade.h"
-#include "game/destructable.h"
-#include "game/end_zone.h"
 #include "framework/screens/screen_facade.h"
 #include "framework/startup/facades.h"
 #include "framework/time/internet_time.h"
+#include "game/destructable.h"
+#include "game/end_zone.h"
 #include "game/game_controller.h"
-#include "game/gem_controller.h"
 #include "game/game_test_support.h"
+#include "game/gem_controller.h"
 #include "game/global_defines.h"
 #include "game/haptic_manager.h"
 #include "game/kill_zone.h"
@@ -32,7 +32,6 @@
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
 #include "platform/engine/random.h"
-#include "platform/time/time.h"
 #include "platform/input/input.h"
 #include "platform/input/input_simulator.h"
 #include "platform/path/track_path.h"
@@ -48,6 +47,7 @@
 #include "platform/services/files.h"
 #include "platform/services/preference_store.h"
 #include "platform/text/format.h"
+#include "platform/time/time.h"
 #include "platform/window/window.h"
 #include "support/engine_fixture.h"
 
@@ -97,7 +97,8 @@ protected:
         return done();
     }
     static bool PlayRuns(Autoplay& autoplay, int runs, double seconds = 90) {
-        return PlayUntil(autoplay, [&] { return autoplay.runsFinished() >= runs; }, seconds);
+        return PlayUntil(
+            autoplay, [&] { return autoplay.runsFinished() >= runs; }, seconds);
     }
 
     // The states reported for one level, in order.
@@ -163,7 +164,7 @@ TEST_F(GameScene, GoodPlayerWinsLevelOneSavesTheNextAndReplaysOnIt) {
     EXPECT_GT(run.runSeconds, 10.0);
     EXPECT_LT(run.runSeconds, 60.0);
     EXPECT_EQ(StatesOf(1), (std::vector<EGameState>{EGameState::FRONT_END, EGameState::FOLLOW_PLAYER, EGameState::RAMP,
-                                                   EGameState::LAUNCH, EGameState::GAME_WIN}));
+                                                    EGameState::LAUNCH, EGameState::GAME_WIN}));
 
     // The reward is the score of one of the end zone's blocks.
     bool isBlockScore = false;
@@ -187,7 +188,8 @@ TEST_F(GameScene, GoodPlayerWinsLevelOneSavesTheNextAndReplaysOnIt) {
     EXPECT_EQ(SaveDataFacade::GetInt(GemController::SAVE_KEY, -1), run.reward);
 
     // The claim goes on to reload the game: a new scene on level 2.
-    ASSERT_TRUE(PlayUntil(autoplay, [&] { return !StatesOf(2).empty(); }, 4));
+    ASSERT_TRUE(PlayUntil(
+        autoplay, [&] { return !StatesOf(2).empty(); }, 4));
     EXPECT_EQ(StatesOf(2).front(), EGameState::FRONT_END);
     ASSERT_NE(Controller(), nullptr);
     EXPECT_EQ(Controller()->_pLevel(), 2);
@@ -275,9 +277,10 @@ TEST_F(GameScene, ARunThatDoesNotEndIsGivenUpAsALossAndReplayed) {
     EXPECT_TRUE(log.Contains(LogType::Error, "[Autoplay] The run on level 1 has not ended after 2 s"));
 
     // Replayed on the same level.
-    ASSERT_TRUE(PlayUntil(autoplay, [&] { return StatesOf(1).size() >= 3; }, 2));
-    EXPECT_EQ(StatesOf(1), (std::vector<EGameState>{EGameState::FRONT_END, EGameState::FOLLOW_PLAYER,
-                                                   EGameState::FRONT_END}));
+    ASSERT_TRUE(PlayUntil(
+        autoplay, [&] { return StatesOf(1).size() >= 3; }, 2));
+    EXPECT_EQ(StatesOf(1),
+              (std::vector<EGameState>{EGameState::FRONT_END, EGameState::FOLLOW_PLAYER, EGameState::FRONT_END}));
     EXPECT_EQ(SaveDataFacade::GetInt(GameController::LEVEL_SAVE_KEY, 0), 0);
 }
 
@@ -305,31 +308,36 @@ TEST_F(GameScene, WatchingPlaysNothingAndReportsTheRunWhenTheNextBegins) {
     Autoplay watch(Autoplay::Mode::Watch);
     Record(watch);
     LoadGame();
-    PlayUntil(watch, [] { return false; }, 3);
+    PlayUntil(
+        watch, [] { return false; }, 3);
     EXPECT_EQ(Controller()->_pState(), EGameState::FRONT_END);
     EXPECT_EQ(Input::pendingEventCount(), 0);
     EXPECT_FALSE(Input::GetMouseButton(0));
 
     Controller()->SwitchGameState(EGameState::FOLLOW_PLAYER);
-    PlayUntil(watch, [] { return false; }, 1);
+    PlayUntil(
+        watch, [] { return false; }, 1);
     Controller()->SwitchGameState(EGameState::GAME_OVER);
-    PlayUntil(watch, [] { return false; }, 5);
+    PlayUntil(
+        watch, [] { return false; }, 5);
     EXPECT_TRUE(results.empty()) << "a watched run is reported when the next one begins";
 
     GameController::ReloadGameScene();
-    PlayUntil(watch, [&] { return !results.empty(); }, 1);
+    PlayUntil(
+        watch, [&] { return !results.empty(); }, 1);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_FALSE(results[0].won);
     EXPECT_NEAR(results[0].runSeconds, 1.0, 0.1);
     EXPECT_EQ(StatesOf(1), (std::vector<EGameState>{EGameState::FRONT_END, EGameState::FOLLOW_PLAYER,
-                                                   EGameState::GAME_OVER, EGameState::FRONT_END}));
+                                                    EGameState::GAME_OVER, EGameState::FRONT_END}));
 }
 
 TEST_F(GameScene, APersonsTapOnTheStartButtonStartsTheRunWhereATapBesideItDoesNot) {
     Autoplay watch(Autoplay::Mode::Watch);
     Record(watch);
     LoadGame();
-    PlayUntil(watch, [] { return false; }, 1);
+    PlayUntil(
+        watch, [] { return false; }, 1);
     ScreenFrontEnd* frontEnd = ScreenFrontEnd::_pInstance();
     ASSERT_NE(frontEnd, nullptr);
     ASSERT_TRUE(frontEnd->_pIsShowing());
@@ -337,12 +345,15 @@ TEST_F(GameScene, APersonsTapOnTheStartButtonStartsTheRunWhereATapBesideItDoesNo
     ASSERT_GT(start.width, 0);
 
     InputSimulator::Click(Vector2(start.center().x, start.yMax() + 60));
-    PlayUntil(watch, [] { return false; }, 0.5);
+    PlayUntil(
+        watch, [] { return false; }, 0.5);
     EXPECT_EQ(Controller()->_pState(), EGameState::FRONT_END) << "a tap above the button is no press";
 
     InputSimulator::Click(start.center());
-    ASSERT_TRUE(PlayUntil(watch, [] { return Controller()->_pState() == EGameState::FOLLOW_PLAYER; }, 0.5));
-    ASSERT_TRUE(PlayUntil(watch, [] { return ScreenGame::_pInstance()->_pIsShowing(); }, 0.5));
+    ASSERT_TRUE(PlayUntil(
+        watch, [] { return Controller()->_pState() == EGameState::FOLLOW_PLAYER; }, 0.5));
+    ASSERT_TRUE(PlayUntil(
+        watch, [] { return ScreenGame::_pInstance()->_pIsShowing(); }, 0.5));
     EXPECT_FALSE(frontEnd->_pIsShowing());
 }
 
@@ -350,8 +361,10 @@ TEST_F(GameScene, FollowingThePathBetweenPickupsAllocatesNothing) {
     if (!AllocStats::Hooked()) GTEST_SKIP() << "the allocation counter is not linked into this program";
     Autoplay autoplay(Autoplay::Mode::Good);
     LoadGame();
-    ASSERT_TRUE(PlayUntil(autoplay, [] { return Controller()->_pState() == EGameState::FOLLOW_PLAYER; }, 5));
-    PlayUntil(autoplay, [] { return false; }, 1);
+    ASSERT_TRUE(PlayUntil(
+        autoplay, [] { return Controller()->_pState() == EGameState::FOLLOW_PLAYER; }, 5));
+    PlayUntil(
+        autoplay, [] { return false; }, 1);
 
     // Frames with an event (a pickup, a wall, a new vehicle model settling in) may allocate.
     int events = 0;
@@ -385,7 +398,8 @@ TEST_F(GameScene, FollowingThePathBetweenPickupsAllocatesNothing) {
 TEST_F(GameScene, TheBlendToTheFollowCameraKeepsTheRunningVehicleInView) {
     Autoplay autoplay(Autoplay::Mode::Good);
     LoadGame();
-    ASSERT_TRUE(PlayUntil(autoplay, [] { return Controller()->_pState() == EGameState::FOLLOW_PLAYER; }, 5));
+    ASSERT_TRUE(PlayUntil(
+        autoplay, [] { return Controller()->_pState() == EGameState::FOLLOW_PLAYER; }, 5));
     const CameraBrain* brain = CameraBrain::Get();
     ASSERT_NE(brain, nullptr);
     const Player* player = Controller()->_pPlayer();
@@ -427,7 +441,8 @@ TEST_F(GameScene, APictureDrawnOnlyAtItsFrameIsTheOneDrawnWhenEveryFrameIs) {
         Autoplay autoplay(Autoplay::Mode::Good);
         LoadGame();
         // 2.2 s: the run has started, the camera is still on its way, the speed lines are out.
-        PlayUntil(autoplay, [] { return false; }, 2.2);
+        PlayUntil(
+            autoplay, [] { return false; }, 2.2);
         const std::string path = (_dir / name).string();
         bool written = false;
         Screenshot::CaptureNextFrame(path, [&written](bool ok) { written = ok; });
@@ -654,14 +669,16 @@ TEST_P(FinishCamera, KeepsTheLandedVehicleInViewUntilTheNextScreen) {
     Autoplay autoplay(Autoplay::Mode::Good);
     autoplay.replay(false);
     LoadGame();
-    ASSERT_TRUE(PlayUntil(autoplay, [] { return Controller()->_pState() == EGameState::RAMP; }, 60));
+    ASSERT_TRUE(PlayUntil(
+        autoplay, [] { return Controller()->_pState() == EGameState::RAMP; }, 60));
     if (!c.tapped) {
         autoplay.Update();  // lifts the steering finger
         Frames(1);
         while (Controller()->_pState() != EGameState::GAME_WIN && Time::time() < 150) Frames(1);
         ASSERT_EQ(Controller()->_pPowerTapCount(), 0);
     }
-    ASSERT_TRUE(PlayUntil(autoplay, [] { return Controller()->_pState() == EGameState::GAME_WIN; }, 60));
+    ASSERT_TRUE(PlayUntil(
+        autoplay, [] { return Controller()->_pState() == EGameState::GAME_WIN; }, 60));
     const Player& player = *Controller()->_pPlayer();
 
     // From the win, past the win screen (2 s) and into its claim (pressed 3 s after the win,
@@ -721,7 +738,8 @@ TEST_P(RampFlames, LightTierAfterTierAsTheRampIsTapped) {
     LoadGame();
     Autoplay autoplay(Autoplay::Mode::Good);
     if (GetParam().evolve) {
-        ASSERT_TRUE(PlayUntil(autoplay, [] { return Controller()->_pState() == EGameState::RAMP; }, 60));
+        ASSERT_TRUE(PlayUntil(
+            autoplay, [] { return Controller()->_pState() == EGameState::RAMP; }, 60));
         ASSERT_EQ(ThePlayer()->_pVehicleIndex(), 2);
     } else {
         // Along the left edge of the first level's road no pickup is met.
@@ -767,4 +785,6 @@ TEST_P(RampFlames, LightTierAfterTierAsTheRampIsTapped) {
 
 INSTANTIATE_TEST_SUITE_P(Game, RampFlames,
                          ::testing::Values(FlameCase{"FirstVehicle", false}, FlameCase{"LastVehicle", true}),
-                         [](const ::testing::TestParamInfo<FlameCase>& instance) { return std::string(instance.param.name); });
+                         [](const ::testing::TestParamInfo<FlameCase>& instance) {
+                             return std::string(instance.param.name);
+                         });

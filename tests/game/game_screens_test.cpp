@@ -22,12 +22,12 @@
 #include "game/ui_behaviours.h"
 #include "platform/app/app_events.h"
 #include "platform/core/log.h"
-#include "platform/time/time.h"
-#include "platform/scene/reflect.h"
 #include "platform/input/input_simulator.h"
 #include "platform/physics/physics.h"
+#include "platform/scene/reflect.h"
 #include "platform/scene/scene.h"
 #include "platform/services/preference_store.h"
+#include "platform/time/time.h"
 #include "platform/ui/graphic.h"
 #include "support/engine_fixture.h"
 
@@ -302,7 +302,8 @@ TEST_P(FlyingIcon, ArrivesAfterItsDelayPlusOneOverSpeedBulgingOnlyWhenAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GameScreens, FlyingIcon,
-                         ::testing::Values(FlightCase{"Straight", 0.125f, 1.0f, 0}, FlightCase{"Arc", 0.0625f, 2.0f, 0.2f},
+                         ::testing::Values(FlightCase{"Straight", 0.125f, 1.0f, 0},
+                                           FlightCase{"Arc", 0.0625f, 2.0f, 0.2f},
                                            FlightCase{"ArcTheOtherWay", 0.2f, 1.5f, -0.2f}),
                          [](const ::testing::TestParamInfo<FlightCase>& i) { return std::string(i.param.name); });
 

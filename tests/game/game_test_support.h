@@ -41,9 +41,9 @@
 #include "platform/services/android_bridge.h"
 #include "platform/services/files.h"
 #include "platform/services/preference_store.h"
-#include "platform/ui/graphic.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "support/engine_fixture.h"
 #include "support/sound_facade_recorder.h"
@@ -220,11 +220,16 @@ protected:
             WriteAsset("templates/vehicles/Box_" + std::to_string(i) + ".json", Json{{"root", vehicle}}.dump());
         }
         // A short burst, so that a test sees it played out and back in its pool.
-        Json burst = {{"type", "ParticleSystem"},
-                      {"_main",
-                       {{"_duration", 0.2}, {"_looping", false}, {"_startLifetime", 0.3}, {"_startSpeed", 1},
-                        {"_simulationSpace", "World"}, {"_maxParticles", 20}}},
-                      {"_emission", {{"_rateOverTime", 0}, {"_bursts", Json::array({Json{{"_time", 0}, {"_count", 10}}})}}}};
+        Json burst = {
+            {"type", "ParticleSystem"},
+            {"_main",
+             {{"_duration", 0.2},
+              {"_looping", false},
+              {"_startLifetime", 0.3},
+              {"_startSpeed", 1},
+              {"_simulationSpace", "World"},
+              {"_maxParticles", 20}}},
+            {"_emission", {{"_rateOverTime", 0}, {"_bursts", Json::array({Json{{"_time", 0}, {"_count", 10}}})}}}};
         WriteAsset("templates/Confetti.json",
                    Json{{"root",
                          {{"name", "Confetti"},

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -51,8 +51,7 @@ public:
 class HapticManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _prefs = std::filesystem::temp_directory_path() /
-                 ("evolve-haptics-" + std::to_string(::getpid()) + ".sqlite");
+        _prefs = std::filesystem::temp_directory_path() / ("evolve-haptics-" + std::to_string(::getpid()) + ".sqlite");
         std::filesystem::remove(_prefs);
         platform::PreferenceStore::SetInstancePath(_prefs.string());
         _savedSink = AndroidBridge::GetRumbleSink();
@@ -172,8 +171,11 @@ INSTANTIATE_TEST_SUITE_P(
         HapticCase{eHapticType::HEAVY_IMPACT, 34, "createOneShot", {std::int64_t{80}, std::int32_t{255}}, {}},
         HapticCase{eHapticType::SUCCESS, 26, "createWaveform", {kSuccess, Ints{0, 40, 0, 255}, std::int32_t{-1}}, {}},
         HapticCase{eHapticType::WARNING, 29, "createWaveform", {kWarning, Ints{0, 255, 0, 120}, std::int32_t{-1}}, {}},
-        HapticCase{eHapticType::FAILURE, 29, "createWaveform",
-                   {kFailure, Ints{0, 120, 0, 120, 0, 255, 0, 40}, std::int32_t{-1}}, {}},
+        HapticCase{eHapticType::FAILURE,
+                   29,
+                   "createWaveform",
+                   {kFailure, Ints{0, 120, 0, 120, 0, 255, 0, 40}, std::int32_t{-1}},
+                   {}},
         // Up to API level 25 there are no effects: timed and pattern vibrations without amplitudes.
         HapticCase{eHapticType::SUCCESS, 25, "", {}, {kSuccess, std::int32_t{-1}}},
         HapticCase{eHapticType::FAILURE, 21, "", {}, {kFailure, std::int32_t{-1}}},

@@ -8,8 +8,8 @@
 
 #include "game/game_test_support.h"
 #include "platform/audio/audio_components.h"
-#include "platform/time/time.h"
 #include "platform/render/shader.h"
+#include "platform/time/time.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
-#include "platform/render/render_texture.h"
 #include "platform/render/render_fixture.h"
+#include "platform/render/render_texture.h"
 #include "platform/render/shader.h"
 #include "support/engine_fixture.h"
 

@@ -75,8 +75,7 @@ public:
         if (_pid > 0) ::waitpid(_pid, &status, 0);
         _pid = -1;
         std::string line;
-        while (ReadLine(line)) {
-        }
+        while (ReadLine(line)) {}
         return status;
     }
     const std::vector<std::string>& Lines() const { return _lines; }
@@ -97,7 +96,8 @@ private:
 };
 
 std::string FreshDataDir(const std::string& name) {
-    const auto dir = std::filesystem::temp_directory_path() / ("evolve-runner-" + std::to_string(::getpid()) + "-" + name);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("evolve-runner-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(dir);
     return dir.string();
 }

@@ -23,11 +23,11 @@
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
 #include "platform/engine/engine.h"
-#include "platform/time/routine.h"
 #include "platform/physics/physics_world.h"
 #include "platform/scene/scene.h"
 #include "platform/services/files.h"
 #include "platform/services/preference_store.h"
+#include "platform/time/routine.h"
 #include "platform/tween/tween.h"
 #include "platform/window/window.h"
 #include "support/engine_fixture.h"
@@ -72,8 +72,7 @@ Snapshot Take() {
     s.Add("evolve listeners", static_cast<long long>(Player::_OnEvolve.Count()));
     s.Add("point listeners", static_cast<long long>(Player::_OnAddOrRemovePoint.Count()));
     s.Add("destruction listeners", static_cast<long long>(Destructable::_OnDestruction.Count()));
-    s.Add("pre-save listeners",
-          static_cast<long long>(QuarroEngine::SaveData::SaveDataFacade::_pOnPreSave().Count()));
+    s.Add("pre-save listeners", static_cast<long long>(QuarroEngine::SaveData::SaveDataFacade::_pOnPreSave().Count()));
     s.Add("active scene listeners", static_cast<long long>(platform::SceneManager::activeSceneChanged().Count()));
     s.Add("scene loaded listeners", static_cast<long long>(platform::SceneManager::sceneLoaded().Count()));
     for (int i = 0; i < static_cast<int>(platform::FrameSlot::Count); ++i) {

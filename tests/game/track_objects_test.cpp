@@ -11,9 +11,9 @@
 
 #include "framework/savedata/save_data_facade.h"
 #include "game/destructable.h"
-#include "game/game_test_support.h"
 #include "game/game_controller.h"
 #include "game/game_services.h"
+#include "game/game_test_support.h"
 #include "game/haptic_manager.h"
 #include "game/kill_zone.h"
 #include "game/pickup.h"
@@ -25,7 +25,6 @@
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
 #include "platform/deform/mesh_fracture.h"
-#include "platform/time/time.h"
 #include "platform/path/track_path.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/mesh_collider.h"
@@ -37,6 +36,7 @@
 #include "platform/render/text_renderer.h"
 #include "platform/services/android_bridge.h"
 #include "platform/services/preference_store.h"
+#include "platform/time/time.h"
 #include "platform/ui/graphic.h"
 #include "support/engine_fixture.h"
 
@@ -234,7 +234,8 @@ TEST_F(TrackObjectsTest, WallsBrokenTogetherShareOneSoundAndVibrationButShakeEac
     MakeVehicle(-20);  // the first wall breaks at about 0.4 s of game time
 
     Steps(45);  // 0.9 s: through the three, short of the fourth
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(walls[static_cast<std::size_t>(i)]->GetComponent<Destructable>()->_pIsDestroyed());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(walls[static_cast<std::size_t>(i)]->GetComponent<Destructable>()->_pIsDestroyed());
     EXPECT_FALSE(walls[3]->GetComponent<Destructable>()->_pIsDestroyed());
     EXPECT_EQ(_sound.Count("WALL_BREAK"), 1);
     EXPECT_EQ(Vibrations(), 1);
@@ -290,9 +291,8 @@ TEST_P(KillZoneTest, EndsTheRunEvenAfterTheWinAndOnlyOnce) {
     GameController* controller = MakeController();
     controller->SwitchGameState(EGameState::GAME_WIN);
     int gameOvers = 0;
-    auto token = GameController::_OnGameStateChanged.Add([&gameOvers](EGameState s) {
-        gameOvers += s == EGameState::GAME_OVER ? 1 : 0;
-    });
+    auto token = GameController::_OnGameStateChanged.Add(
+        [&gameOvers](EGameState s) { gameOvers += s == EGameState::GAME_OVER ? 1 : 0; });
     SceneObject* zone = Place(GetParam(), Vector3(0, 0, 30));
     TestVehicle v = MakeVehicle(0);
 
@@ -310,7 +310,9 @@ TEST_P(KillZoneTest, EndsTheRunEvenAfterTheWinAndOnlyOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, KillZoneTest, ::testing::Values("KillZone", "Hazard"),
-                         [](const ::testing::TestParamInfo<const char*>& instance) { return std::string(instance.param); });
+                         [](const ::testing::TestParamInfo<const char*>& instance) {
+                             return std::string(instance.param);
+                         });
 
 TEST_F(TrackObjectsTest, KillZoneWithoutControllerStillActsOnceAndIgnoresUntagged) {
     SceneObject* zone = Place("KillZone", Vector3(0, 0, 30));

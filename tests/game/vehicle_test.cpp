@@ -66,7 +66,8 @@ std::string VehicleJson(int numPfxs, bool withBox = true) {
     const std::string box = withBox ? R"(, {"type": "BoxCollider", "_size": [4, 2, 8], "_center": [0, 1, 0.5]})" : "";
     return R"({"root": {"name": "TestVehicle", "components": [
       {"type": "Vehicle", "_scale": [1, 1.5], "_wheels": [{"ref": "WheelA"}, null, {"ref": "WheelB"}],
-       "_rampPfxs": [)" + pfxRefs + R"(]})" + box + R"(],
+       "_rampPfxs": [)" +
+           pfxRefs + R"(]})" + box + R"(],
       "children": [
         {"name": "Body", "components": [{"type": "MeshRenderer", "_primitive": "box"}, {"type": "BendDeformer"}]},
         {"name": "WheelA", "id": "WheelA", "position": [-2, 0.5, 2]},
@@ -101,8 +102,7 @@ protected:
 
     Vehicle* SpawnTestVehicle(int numPfxs, bool withBox = true) {
         // Assets are cached by path: one file per variant.
-        const std::string path =
-            "templates/TestVehicle" + std::to_string(numPfxs) + (withBox ? "" : "NoBox") + ".json";
+        const std::string path = "templates/TestVehicle" + std::to_string(numPfxs) + (withBox ? "" : "NoBox") + ".json";
         WriteAsset(path, VehicleJson(numPfxs, withBox));
         auto* tmpl = Assets::Load<SceneObject>(path);
         if (!tmpl) return nullptr;
@@ -240,9 +240,9 @@ TEST_F(VehicleTest, WheelsTurnAboutTheirOwnXOnlyWhilePlayingOrOnTheRamp) {
         EGameState state;
         bool turns;
     };
-    for (const Case c : {Case{EGameState::FRONT_END, false}, Case{EGameState::FOLLOW_PLAYER, true},
-                         Case{EGameState::RAMP, true}, Case{EGameState::LAUNCH, false},
-                         Case{EGameState::GAME_OVER, false}}) {
+    for (const Case c :
+         {Case{EGameState::FRONT_END, false}, Case{EGameState::FOLLOW_PLAYER, true}, Case{EGameState::RAMP, true},
+          Case{EGameState::LAUNCH, false}, Case{EGameState::GAME_OVER, false}}) {
         gc->SwitchGameState(c.state);
         a->localRotation(Quaternion::identity());
         b->localRotation(bStart);

@@ -4,20 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/data/assets.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/random.h"
-#include "platform/time/time.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/services/files.h"
 #include "platform/services/preference_store.h"
+#include "platform/time/time.h"
 
 namespace testsupport {
 

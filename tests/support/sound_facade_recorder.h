@@ -23,8 +23,8 @@ public:
     ~SoundFacadeRecorder() { SoundSpawnBehaviourBase::Register(); }
 
     // Makes the facade (it survives scene loads) with the game's ids unless told others.
-    SoundFacade* Install(std::vector<std::string> ids = {"POWER_UP", "LAUNCH", "EXPLODE", "CROWD_CHEER",
-                                                         "WALL_BREAK", "REMOVE_POINT", "IMPACT", "EVOLVE"}) {
+    SoundFacade* Install(std::vector<std::string> ids = {"POWER_UP", "LAUNCH", "EXPLODE", "CROWD_CHEER", "WALL_BREAK",
+                                                         "REMOVE_POINT", "IMPACT", "EVOLVE"}) {
         platform::SceneObject* object = platform::SceneObject::Create("SoundFacade");
         auto* facade = object->AddComponent<SoundFacade>();
         platform::Json groups = platform::Json::array();

@@ -73,8 +73,9 @@ protected:
             {"_mixerProject", {{"asset", "data/Mixer.json"}}},
             {"_mixerGroupMusicTrack1", "Music1"},
             {"_mixerGroupMusicTrack2", "Music2"},
-            {"_music", Json::array({Json{{"musicGroupName", "A"}, {"audioClips", {{{"asset", "sounds/musicA.wav"}}}}},
-                                    Json{{"musicGroupName", "B"}, {"audioClips", {{{"asset", "sounds/musicB.wav"}}}}}})},
+            {"_music",
+             Json::array({Json{{"musicGroupName", "A"}, {"audioClips", {{{"asset", "sounds/musicA.wav"}}}}},
+                          Json{{"musicGroupName", "B"}, {"audioClips", {{{"asset", "sounds/musicB.wav"}}}}}})},
             {"_soundEffectGroups",
              Json::array({Group("SHORT", "short", "SFXGame", 0, -1), Group("LONG", "long", "SFXGame", 0, 1),
                           Group("GUI", "long", "SFXGUI", 0, -1), Group("IMPORTANT", "long", "SFXGame", 1, 1)})}};
@@ -205,14 +206,15 @@ TEST_P(SoundFacadeVolumeTable, StoresTheClampedVolumeAndWritesItsDecibels) {
     EXPECT_NEAR(Param(parameter), c.decibels, 0.01);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Channels, SoundFacadeVolumeTable,
-    ::testing::Values(VolumeCase{"GuiZero", eVolumeChannels::SFX_GUI, 0, 0.0001f, -80},
-                      VolumeCase{"MasterTwo", eVolumeChannels::MASTER, 2, 1, 0},
-                      VolumeCase{"MusicHalf", eVolumeChannels::MUSIC_MASTER, 0.5f, 0.5f, -6.0206f},
-                      VolumeCase{"SfxNegative", eVolumeChannels::SFX_MASTER, -3, 0.0001f, -80},
-                      VolumeCase{"GameTenth", eVolumeChannels::SFX_GAME, 0.1f, 0.1f, -20}),
-    [](const ::testing::TestParamInfo<VolumeCase>& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(Channels, SoundFacadeVolumeTable,
+                         ::testing::Values(VolumeCase{"GuiZero", eVolumeChannels::SFX_GUI, 0, 0.0001f, -80},
+                                           VolumeCase{"MasterTwo", eVolumeChannels::MASTER, 2, 1, 0},
+                                           VolumeCase{"MusicHalf", eVolumeChannels::MUSIC_MASTER, 0.5f, 0.5f, -6.0206f},
+                                           VolumeCase{"SfxNegative", eVolumeChannels::SFX_MASTER, -3, 0.0001f, -80},
+                                           VolumeCase{"GameTenth", eVolumeChannels::SFX_GAME, 0.1f, 0.1f, -20}),
+                         [](const ::testing::TestParamInfo<VolumeCase>& instance) {
+                             return std::string(instance.param.name);
+                         });
 
 TEST_F(SoundFacadeTest, VolumeCallsWithoutAFacadeOrMixerDoNothing) {
     SoundFacade::SetVolumeLevel(eVolumeChannels::MASTER, 0.5f);
@@ -333,7 +335,8 @@ TEST_F(SoundFacadeTest, AFullPoolRefusesAnEqualPriorityAndTakesTheEarliestOfALow
     EXPECT_EQ(facade->PlayOneShotSFX("LONG"), nullptr);
     EXPECT_EQ(log.Count(LogType::Error), 0);
     // A more important sound takes the earliest, whose caller is never told.
-    AudioSource* important = facade->PlayOneShotSFX("IMPORTANT", 0, [&](SoundFacadeSoundEffectInfo&) { done.push_back(3); });
+    AudioSource* important =
+        facade->PlayOneShotSFX("IMPORTANT", 0, [&](SoundFacadeSoundEffectInfo&) { done.push_back(3); });
     EXPECT_EQ(important, first);
     EXPECT_EQ(facade->PlayOneShotSFX("IMPORTANT"), second);
     EXPECT_EQ(facade->PlayOneShotSFX("IMPORTANT"), nullptr);
@@ -399,8 +402,7 @@ TEST_F(SoundFacadeTest, ADelayedSoundStoppedBeforeItStartsNeverPlays) {
     SoundFacade* facade = MakeFacade();
     ASSERT_NE(facade, nullptr);
     int completed = 0;
-    AudioSource* source =
-        facade->PlayLoopingSFX("LONG", 0.5f, [&](SoundFacadeSoundEffectInfo&) { ++completed; });
+    AudioSource* source = facade->PlayLoopingSFX("LONG", 0.5f, [&](SoundFacadeSoundEffectInfo&) { ++completed; });
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(Listen(12).Peak(), 0.0f);  // 0.2 s
     facade->StopLoopingAudioByAudioSource(source);
@@ -452,8 +454,8 @@ TEST_F(SoundFacadeTest, ADamagedClipIsOneErrorAndItsGroupPlaysNothingWhileTheRes
         WriteAsset("sounds/broken.wav", bytes);
         LogCapture log;
         SoundFacade* facade = MakeFacade(
-            {{"_soundEffectGroups", Json::array({Group("BROKEN", "broken", "SFXGame", 0, 0),
-                                                 Group("SHORT", "short", "SFXGame", 0, 0)})}});
+            {{"_soundEffectGroups",
+              Json::array({Group("BROKEN", "broken", "SFXGame", 0, 0), Group("SHORT", "short", "SFXGame", 0, 0)})}});
         ASSERT_NE(facade, nullptr);
         EXPECT_EQ(log.Count(LogType::Error), 1);
         EXPECT_TRUE(log.Contains(LogType::Error, "broken.wav"));
@@ -519,7 +521,8 @@ TEST(SoundFacadePool, GivingBackTheFirstOfThreeKeepsTheOthersInOrderAndReusesIts
     pool.ReturnToPool(*a);
     pool.ReturnToPool(*a);  // not in use: nothing changes
     EXPECT_EQ(pool._pUsedCount(), 2);
-    EXPECT_EQ(pool.ReportPools(), "Unused Elements\nTestSFXPool0\nTestSFXPool3\n\n\nUsed Elements\nTestSFXPool2\nTestSFXPool1\n");
+    EXPECT_EQ(pool.ReportPools(),
+              "Unused Elements\nTestSFXPool0\nTestSFXPool3\n\n\nUsed Elements\nTestSFXPool2\nTestSFXPool1\n");
     Engine::Reset();
 }
 

@@ -52,8 +52,9 @@ TEST_F(AndroidUtilsTest, PermissionsAreCheckedAndRequestedOnTheActivity) {
 
     LogCapture log;
     AndroidUtils::RequestPermissions({camera, "android.permission.RECORD_AUDIO"}, 7);
-    EXPECT_TRUE(log.Contains(LogType::Log, "[AndroidUtils] Calling requestPermissions with 2 perms "
-                                           "(android.permission.CAMERA, ...), and request ID 7"));
+    EXPECT_TRUE(log.Contains(LogType::Log,
+                             "[AndroidUtils] Calling requestPermissions with 2 perms "
+                             "(android.permission.CAMERA, ...), and request ID 7"));
     const auto& request = _bridge->Calls().back();
     EXPECT_EQ(request.className, "android.app.Activity");
     EXPECT_EQ(request.member, "requestPermissions");

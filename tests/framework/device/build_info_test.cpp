@@ -72,8 +72,9 @@ TEST_F(BuildInfo, EveryPropertyHasItsDefaultWithoutTheText) {
 }
 
 TEST_F(BuildInfo, ADamagedTextGivesDefaultsForWhatItCannotSay) {
-    static const char kDamaged[] = "\x00\xff\xfe=garbage\n\n\r\n=orphan value\nWIDTH=wide\nHEIGHT=12.5\n"
-                                   "SPLIT_APK=yes\nBUNDLE_VERSION=1.x\n";
+    static const char kDamaged[] =
+        "\x00\xff\xfe=garbage\n\n\r\n=orphan value\nWIDTH=wide\nHEIGHT=12.5\n"
+        "SPLIT_APK=yes\nBUNDLE_VERSION=1.x\n";
     BrennicBuildInfo::Initialize(std::string(kDamaged, sizeof(kDamaged) - 1));
     EXPECT_EQ(BrennicBuildInfo::_pVersion(), "0");
     EXPECT_EQ(BrennicBuildInfo::GetVar("", "d"), "orphan value") << "a line that begins with '=' has an empty key";
@@ -85,8 +86,9 @@ TEST_F(BuildInfo, ADamagedTextGivesDefaultsForWhatItCannotSay) {
 }
 
 TEST_F(BuildInfo, DerivedQueriesDefinesSizesAndTheAppVersion) {
-    BrennicBuildInfo::Initialize("EXPORT_FORMAT=AAB\nSPLIT_APK=True\nDEFINES=DEBUG  MAX_LEVEL_20 X_MAX_LEVEL_3\n"
-                                 "WIDTH=1080\nHEIGHT=-5\nBUNDLE_VERSION=1.4.2\n");
+    BrennicBuildInfo::Initialize(
+        "EXPORT_FORMAT=AAB\nSPLIT_APK=True\nDEFINES=DEBUG  MAX_LEVEL_20 X_MAX_LEVEL_3\n"
+        "WIDTH=1080\nHEIGHT=-5\nBUNDLE_VERSION=1.4.2\n");
     EXPECT_TRUE(BrennicBuildInfo::_pWantAab()) << "any letter case";
     EXPECT_FALSE(BrennicBuildInfo::_pWantBitcode());
     EXPECT_TRUE(BrennicBuildInfo::_pSplitApk());

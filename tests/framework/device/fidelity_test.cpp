@@ -51,9 +51,10 @@ protected:
         WriteAsset("scenes/Main.json", R"({"objects": [
             {"name": "InitialisationFacade", "components": [{"type": "InitialisationFacade"}],
              "children": [{"name": "FidelityFacade", "components": [
-                 {"type": "FidelityFacade", "id": "fidelity")" + facadeFields + R"(},
+                 {"type": "FidelityFacade", "id": "fidelity")" +
+                                           facadeFields + R"(},
                  {"type": "InitialisationProxy", "_targetScript": {"ref": "fidelity"}}]}]})" +
-                                          extra + "]}");
+                                           extra + "]}");
     }
     // Loads it and steps until the jobs have finished.
     static FidelityFacade* StartMain() {
@@ -104,26 +105,25 @@ TEST_P(FidelityRating, ScoresTheDeviceAndChoosesTheQuality) {
     EXPECT_EQ(log.Contains(LogType::Log, "[FidelityFacade] Changing quality to 'Low'"), r.lowFidelity);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DeviceFacts, FidelityRating,
-    ::testing::Values(
-        // Above the table on every measure: 1250, 1333.3 and 2000.
-        Rating{"AboveTheTable", 10, 4000, 2048, 1527, false, "High"},
-        // Below it: half of the first row on each, 125.
-        Rating{"BelowTheTable", 1, 250, 64, 125, true, "Low"},
-        // On the rows: each row scores its own score.
-        Rating{"OnTheFirstRow", 2, 500, 128, 250, true, "Low"},
-        Rating{"OnTheMiddleRow", 4, 2000, 512, 500, true, "Low"},
-        Rating{"OnTheTopRow", 8, 3000, 1024, 1000, false, "High"},
-        // Between rows a measure scores the lower row until it reaches the next.
-        Rating{"JustBelowTheTopRow", 7, 2999, 1023, 500, true, "Low"},
-        // The runner's low-end phone.
-        Rating{"LowEndPhone", 2, 1024, 256, 250, true, "Low"},
-        // Threshold 750: a mid-range device with a strong GPU passes.
-        Rating{"StrongGpu", 4, 2000, 1536, 833, false, "High"},
-        // No graphics memory known (0) pulls the mean down.
-        Rating{"UnknownGpuMemory", 16, 8192, 0, 1576, false, "High"}),
-    [](const ::testing::TestParamInfo<Rating>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(DeviceFacts, FidelityRating,
+                         ::testing::Values(
+                             // Above the table on every measure: 1250, 1333.3 and 2000.
+                             Rating{"AboveTheTable", 10, 4000, 2048, 1527, false, "High"},
+                             // Below it: half of the first row on each, 125.
+                             Rating{"BelowTheTable", 1, 250, 64, 125, true, "Low"},
+                             // On the rows: each row scores its own score.
+                             Rating{"OnTheFirstRow", 2, 500, 128, 250, true, "Low"},
+                             Rating{"OnTheMiddleRow", 4, 2000, 512, 500, true, "Low"},
+                             Rating{"OnTheTopRow", 8, 3000, 1024, 1000, false, "High"},
+                             // Between rows a measure scores the lower row until it reaches the next.
+                             Rating{"JustBelowTheTopRow", 7, 2999, 1023, 500, true, "Low"},
+                             // The runner's low-end phone.
+                             Rating{"LowEndPhone", 2, 1024, 256, 250, true, "Low"},
+                             // Threshold 750: a mid-range device with a strong GPU passes.
+                             Rating{"StrongGpu", 4, 2000, 1536, 833, false, "High"},
+                             // No graphics memory known (0) pulls the mean down.
+                             Rating{"UnknownGpuMemory", 16, 8192, 0, 1576, false, "High"}),
+                         [](const ::testing::TestParamInfo<Rating>& p) { return std::string(p.param.name); });
 
 TEST(DeviceAnalyser, ScoresEachMeasureAndLeavesScoresAloneWithoutATable) {
     DeviceAnalyser analyser;

@@ -179,8 +179,8 @@ TEST_F(DownloadRequestTest, ACopyWithoutStoredCacheControlIsUsedAsItIs) {
     // Stored headers without Cache-Control, and an empty header file: both mean "use it".
     DownloadRequest probe(server.Url("/file/a.txt"));
     fs::create_directories(data);
-    for (const std::string& headerText : {std::string("{\r\n\t\"DATE\":\"Sat, 01 Jan 2000 00:00:00 GMT\"\r\n}"),
-                                          std::string()}) {
+    for (const std::string& headerText :
+         {std::string("{\r\n\t\"DATE\":\"Sat, 01 Jan 2000 00:00:00 GMT\"\r\n}"), std::string()}) {
         ASSERT_TRUE(Files::WriteAllTextAtomic(probe.localFilePath, "old copy"));
         ASSERT_TRUE(Files::WriteAllTextAtomic(probe._pPersistantHeaderInfoFilePath(), headerText));
         DownloadRequest request(server.Url("/file/a.txt"));
@@ -253,12 +253,11 @@ TEST_P(DownloadFailure, IsRetriedThenReportedAndWritesNothing) {
     EXPECT_EQ(platform::FindObjectOfType<UpdateForwarder>(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Responses, DownloadFailure,
-                         ::testing::Values(FailureCase{"NotFound", "/fail404", true},
-                                           FailureCase{"ServerError", "/fail500", true},
-                                           FailureCase{"BodyCutShort", "/short", true},
-                                           FailureCase{"Refused", "", false}),
-                         [](const ::testing::TestParamInfo<FailureCase>& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Responses, DownloadFailure,
+    ::testing::Values(FailureCase{"NotFound", "/fail404", true}, FailureCase{"ServerError", "/fail500", true},
+                      FailureCase{"BodyCutShort", "/short", true}, FailureCase{"Refused", "", false}),
+    [](const ::testing::TestParamInfo<FailureCase>& instance) { return std::string(instance.param.name); });
 
 TEST_F(DownloadRequestTest, RedirectsAreFollowed) {
     DownloadRequest_RemoteOnly request(server.Url("/redirect"));
@@ -378,14 +377,14 @@ TEST_F(DownloadRequestTest, ASceneLoadsFromADownloadedBundle) {
 TEST_F(DownloadRequestTest, ABundleThatWouldWriteOutsideItsFolderIsRefused) {
     // Packed by hand: Pack itself refuses such paths.
     std::string error;
-    auto bytes = platform::ContentBundle::Pack({TextEntry("scenes/X.json", "{}"), TextEntry("aa/evil.txt", "x")},
-                                               error);
+    auto bytes =
+        platform::ContentBundle::Pack({TextEntry("scenes/X.json", "{}"), TextEntry("aa/evil.txt", "x")}, error);
     ASSERT_TRUE(bytes);
     std::string text(bytes->begin(), bytes->end());
     text.replace(text.find("aa/evil"), 7, "../evil");
     // The checksum would catch the edit first; recompute it as a hostile server would.
-    const auto crcless = platform::ContentBundle::Read(
-        std::vector<std::uint8_t>(text.begin(), text.end()), "edited", error);
+    const auto crcless =
+        platform::ContentBundle::Read(std::vector<std::uint8_t>(text.begin(), text.end()), "edited", error);
     EXPECT_EQ(crcless, nullptr);
     EXPECT_NE(error.find("checksum"), std::string::npos) << error;
 

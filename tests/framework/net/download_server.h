@@ -34,8 +34,8 @@ public:
         });
         _server.Post("/form", [this](const httplib::Request& req, httplib::Response& res) {
             Count(req.path);
-            std::string text = req.get_header_value("Content-Type") + "|" + req.get_header_value("X-Game") + "|" +
-                               req.body;
+            std::string text =
+                req.get_header_value("Content-Type") + "|" + req.get_header_value("X-Game") + "|" + req.body;
             res.set_content(text, "text/plain");
         });
         _server.Get("/fail404", [this](const httplib::Request& req, httplib::Response& res) {
@@ -79,7 +79,8 @@ public:
         _port = _server.bind_to_any_port("127.0.0.1");
         if (_port <= 0) ADD_FAILURE() << "cannot listen on 127.0.0.1";
         _thread = std::thread([this] { _server.listen_after_bind(); });
-        for (int i = 0; i < 2000 && !_server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 2000 && !_server.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~DownloadServer() {
         {

@@ -26,9 +26,7 @@ struct SetUrlCase {
 
 class UrlBuilderSetUrl : public ::testing::TestWithParam<SetUrlCase> {};
 
-TEST_P(UrlBuilderSetUrl, WorksOutTheLastPart) {
-    EXPECT_EQ(UrlBuilder(GetParam().url)._pLastPart(), GetParam().last);
-}
+TEST_P(UrlBuilderSetUrl, WorksOutTheLastPart) { EXPECT_EQ(UrlBuilder(GetParam().url)._pLastPart(), GetParam().last); }
 
 INSTANTIATE_TEST_SUITE_P(Urls, UrlBuilderSetUrl,
                          ::testing::Values(SetUrlCase{"", UrlBuilder::EPart::NULL_},

@@ -196,8 +196,10 @@ TEST_F(PrefabPoolTest, UsageReportsSayHowMuchWasUsed) {
     const Case cases[] = {
         {3, 3, EInstantiateFailedPolicy::FAIL, false, "[PrefabPool:Pool] - Has Used ALL Allocations, Consider Raising"},
         {3, 2, EInstantiateFailedPolicy::FAIL, false, "[PrefabPool:Pool] - Has NOT Used Some Allocations: 1"},
-        {2, 3, EInstantiateFailedPolicy::GROW_BY_ONE, false, "[PrefabPool:Pool] - Has grown 1 times; currSize=3, origSize=2"},
-        {2, 3, EInstantiateFailedPolicy::GROW_BY_ONE, true, "[PrefabPool:Pool] - Has grown 1 times; currSize=3, origSize=2"},
+        {2, 3, EInstantiateFailedPolicy::GROW_BY_ONE, false,
+         "[PrefabPool:Pool] - Has grown 1 times; currSize=3, origSize=2"},
+        {2, 3, EInstantiateFailedPolicy::GROW_BY_ONE, true,
+         "[PrefabPool:Pool] - Has grown 1 times; currSize=3, origSize=2"},
     };
     for (const Case& c : cases) {
         PrefabPool* pool = MakePool({{a, c.size}}, c.policy, false);

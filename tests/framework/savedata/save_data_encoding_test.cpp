@@ -13,11 +13,11 @@
 #include "framework/savedata/save_data_backend_extensions.h"
 #include "framework/savedata/save_data_backend_player_prefs.h"
 #include "framework/savedata/save_data_facade.h"
+#include "framework/savedata/save_data_test_support.h"
 #include "framework/savedata/save_data_value.h"
 #include "framework/savedata/serializable_wrapper.h"
 #include "framework/savedata/simple_data_serializer.h"
 #include "platform/core/log.h"
-#include "framework/savedata/save_data_test_support.h"
 #include "support/engine_fixture.h"
 
 using namespace QuarroEngine::SaveData;
@@ -188,7 +188,7 @@ TEST(SimpleDataSerializerTest, NullValuesAreWrittenAsTheNullTextOrLeftOut) {
     };
     Case cases[] = {
         {SimpleDataSerializer(';', ':', std::string("null")), 4, "a:1;b:null;c:3"},  // the key-list form
-        {SimpleDataSerializer(';', ':', std::nullopt), 4, "a:1;c:3"},               // no doubled separator
+        {SimpleDataSerializer(';', ':', std::nullopt), 4, "a:1;c:3"},                // no doubled separator
         {SimpleDataSerializer(), 3, "a=1;c=3"},
         {SimpleDataSerializer(std::string("-")), 2, "a=1;b=-"},
         {SimpleDataSerializer('&', '=', std::string("")), 3, "a=1&b=&c=3"},
@@ -217,15 +217,27 @@ TEST(SimpleDataSerializerTest, DeserializePairsDeliversNullsAndSkipsPairsWithout
         bool warns;
     };
     Case cases[] = {
-        {SimpleDataSerializer(';', ':', std::string("null")), "a:1;b:null", 2,
-         {{0, "a", std::string("1")}, {1, "b", std::nullopt}}, false},
-        {SimpleDataSerializer(';', ':', std::nullopt), "a:1;b:null", 2,
-         {{0, "a", std::string("1")}, {1, "b", std::string("null")}}, false},
+        {SimpleDataSerializer(';', ':', std::string("null")),
+         "a:1;b:null",
+         2,
+         {{0, "a", std::string("1")}, {1, "b", std::nullopt}},
+         false},
+        {SimpleDataSerializer(';', ':', std::nullopt),
+         "a:1;b:null",
+         2,
+         {{0, "a", std::string("1")}, {1, "b", std::string("null")}},
+         false},
         // Damaged parts: no separator (skipped), empty parts (counted), extra pieces (ignored).
-        {SimpleDataSerializer(';', ':', std::string("null")), "a:1;junk;;c:3:x", 4,
-         {{0, "a", std::string("1")}, {3, "c", std::string("3")}}, true},
-        {SimpleDataSerializer('&', '=', std::string("")), "x=1&y=&z=%20", 3,
-         {{0, "x", std::string("1")}, {1, "y", std::nullopt}, {2, "z", std::string("%20")}}, false},
+        {SimpleDataSerializer(';', ':', std::string("null")),
+         "a:1;junk;;c:3:x",
+         4,
+         {{0, "a", std::string("1")}, {3, "c", std::string("3")}},
+         true},
+        {SimpleDataSerializer('&', '=', std::string("")),
+         "x=1&y=&z=%20",
+         3,
+         {{0, "x", std::string("1")}, {1, "y", std::nullopt}, {2, "z", std::string("%20")}},
+         false},
         {SimpleDataSerializer(';', ':', std::string("null")), ":v", 1, {{0, "", std::string("v")}}, false},
     };
     for (Case& c : cases) {
@@ -335,10 +347,9 @@ TEST_F(SaveDataEncodingTest, SaveDataValueDefaultProvidersAndGroupAccessors) {
     EXPECT_FALSE(store.HasKey("TEC_D"));
 
     // Starting cached: no read at all, and the first equal write is skipped.
-    SaveDataValue<std::string> cached(std::string("x"), "S",
-                                      [](std::string_view, const std::string&) -> std::string { return "read"; },
-                                      [](std::string_view k, const std::string& v) { SaveDataFacade::SetString(k, v); },
-                                      std::string("d"), "SSFC");
+    SaveDataValue<std::string> cached(
+        std::string("x"), "S", [](std::string_view, const std::string&) -> std::string { return "read"; },
+        [](std::string_view k, const std::string& v) { SaveDataFacade::SetString(k, v); }, std::string("d"), "SSFC");
     EXPECT_EQ(cached._pValue(), "x");
     cached._pValue("x");
     EXPECT_FALSE(store.HasKey("S"));
@@ -362,7 +373,9 @@ TEST_F(SaveDataEncodingTest, PlayerPrefsValueWorksOnTheStore) {
 
 class WrappedNames : public SerializableWrapper<std::vector<std::string>> {
 public:
-    static void Describe(platform::TypeBuilder<WrappedNames>& t) { t.Base<SerializableWrapper<std::vector<std::string>>>(); }
+    static void Describe(platform::TypeBuilder<WrappedNames>& t) {
+        t.Base<SerializableWrapper<std::vector<std::string>>>();
+    }
 };
 [[maybe_unused]] const bool kWrappedNamesRegistered = platform::RegisterDataAsset<WrappedNames>();
 

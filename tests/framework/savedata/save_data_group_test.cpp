@@ -11,9 +11,9 @@
 #include "framework/savedata/save_data_backend_player_prefs.h"
 #include "framework/savedata/save_data_facade.h"
 #include "framework/savedata/save_data_group.h"
+#include "framework/savedata/save_data_test_support.h"
 #include "platform/core/log.h"
 #include "platform/text/culture.h"
-#include "framework/savedata/save_data_test_support.h"
 
 using namespace QuarroEngine::SaveData;
 using platform::DateTime;
@@ -102,8 +102,8 @@ TEST_F(SaveDataGroupTest, ReTypingLogsTheMismatch) {
     LogCapture log;
     SaveDataFacade::SetInt("level", 3);
     SaveDataFacade::SetString("level", "three");
-    EXPECT_TRUE(log.Contains(LogType::Error,
-                             "[SaveDataGroup(global)] EnsureKeyData: Value type mismatch for key: level(INT != STRING)"));
+    EXPECT_TRUE(log.Contains(
+        LogType::Error, "[SaveDataGroup(global)] EnsureKeyData: Value type mismatch for key: level(INT != STRING)"));
     EXPECT_TRUE(log.Contains("[SaveDataGroup(global)] RemoveKeyData: level @ 0"));
     EXPECT_EQ(SaveDataFacade::GetString("level"), "three");
     // A read of another type is not detected: the store answers as it does for a mismatch.
@@ -181,7 +181,8 @@ TEST_F(SaveDataGroupTest, NamedGroupsAreFoundCreatedAndDeleted) {
 
     auto other = std::make_shared<SaveDataBackend_PlayerPrefs>();
     EXPECT_EQ(SaveDataFacade::FindOrCreateSaveDataGroup("SSFC", other), first);
-    EXPECT_TRUE(log.Contains(LogType::Error, "[SaveDataFacade] FindOrCreateSaveDataGroup: Found group with wrong back-end"));
+    EXPECT_TRUE(
+        log.Contains(LogType::Error, "[SaveDataFacade] FindOrCreateSaveDataGroup: Found group with wrong back-end"));
 
     first->SetInt("INS", 1);
     SaveDataFacade::SetInt("INS", 2);  // the same key in the global group is another value
@@ -406,10 +407,10 @@ TEST_F(SaveDataGroupTest, DamagedKeyListsLoadWhatTheyCan) {
         {"level:INT;garbage;gems:INT", "level:INT gems:INT SDGKLK:STRING", "without a key/value separator: 'garbage'"},
         {"level:BOGUS;gems:INT", "gems:INT SDGKLK:STRING",
          "DeserializeKeyList: Failed to find value type data for deserialized value type: BOGUS"},
-        {"level:null", "",
-         "DeserializeKeyList: Failed to find value type data for deserialized value type: null"},
+        {"level:null", "", "DeserializeKeyList: Failed to find value type data for deserialized value type: null"},
         {"ghost:INT;level:INT", "level:INT SDGKLK:STRING", "RemoveKeyData: ghost @ 0"},
-        {"level:INT:extra;level:STRING", "level:STRING SDGKLK:STRING", "Value type mismatch for key: level(INT != STRING)"},
+        {"level:INT:extra;level:STRING", "level:STRING SDGKLK:STRING",
+         "Value type mismatch for key: level(INT != STRING)"},
         {";;;", "", "without a key/value separator"},
         {":INT", "SDGKLK:STRING", "RemoveKeyData:  @ 0"},
     };
@@ -511,7 +512,8 @@ TEST_F(SaveDataGroupTest, TextFormReportsBadLinesAndGoesOn) {
         LogCapture log;
         group->Deserialize(std::string("ok|INT|5\n") + c.line + "\r\nok2|STRING|fine");
         EXPECT_TRUE(log.Contains(LogType::Error, c.logged));
-        EXPECT_TRUE(log.Contains(LogType::Error, std::string("[SaveDataGroup(G)] Deserialize: Failed to deserialize entry: ") + c.line));
+        EXPECT_TRUE(log.Contains(
+            LogType::Error, std::string("[SaveDataGroup(G)] Deserialize: Failed to deserialize entry: ") + c.line));
         EXPECT_EQ(group->GetInt("ok", 0), 5);
         EXPECT_EQ(group->GetString("ok2", std::nullopt), "fine");
         EXPECT_FALSE(group->HasKey("k"));
@@ -534,7 +536,8 @@ TEST_F(SaveDataGroupTest, ServerExchangeReportsThatThereIsNoServer) {
     int calls = 0;
     group->UploadToServer("tag", [&](bool ok) { calls += ok ? 100 : 1; });
     group->DownloadFromServer("id", [&](bool ok) { calls += ok ? 100 : 1; });
-    group->SearchServer("device", "tag", 10, 0, [&](const std::vector<std::string>& ids) { calls += ids.empty() ? 1 : 100; });
+    group->SearchServer("device", "tag", 10, 0,
+                        [&](const std::vector<std::string>& ids) { calls += ids.empty() ? 1 : 100; });
     EXPECT_EQ(calls, 3);
 }
 

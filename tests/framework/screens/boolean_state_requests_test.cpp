@@ -38,8 +38,13 @@ struct Switch {
 class TieBreaker : public BooleanStateRequests {
 public:
     TieBreaker(Switch& s, bool tieState)
-        : BooleanStateRequests([&s](bool v) { s.state = v; s.sets.push_back(v); }, [&s] { return s.state; }, false),
-          _tie(tieState) {}
+            : BooleanStateRequests(
+                  [&s](bool v) {
+                      s.state = v;
+                      s.sets.push_back(v);
+                  },
+                  [&s] { return s.state; }, false),
+              _tie(tieState) {}
     std::vector<int> tiePriorities;
 
 protected:

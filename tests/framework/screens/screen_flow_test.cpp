@@ -250,8 +250,9 @@ TEST_F(ScreenFlowTest, ScreenShownInAnotherFlowIsRefused) {
     LogCapture log;
     Counter done;
     facade->ShowPopupOverlay(Find("A"), done.Fn());
-    EXPECT_TRUE(log.Contains(LogType::Error,
-                             "ShowScreen: 'A' already has a different screen flow set, ie already shown in a different flow!"));
+    EXPECT_TRUE(
+        log.Contains(LogType::Error,
+                     "ShowScreen: 'A' already has a different screen flow set, ie already shown in a different flow!"));
     EXPECT_EQ(done.calls, 0);
     EXPECT_EQ(facade->_pActiveScreenFlows().size(), flows) << "no flow is taken for it";
 
@@ -297,11 +298,11 @@ int BackPresses(ScreenBase<>* s) {
 }
 
 TEST_F(ScreenFlowTest, BackKeyReachesTheCurrentScreenAndItsLayersUntilHandled) {
-    ScreenFacade* facade = LoadFacade(
-        ScreenJson("Menu", "ScreenAlpha", R"(, "_layers": [{"ref": "Bar"}, {"ref": "Panel"}])") + "," +
-        ScreenJson("Bar", "ScreenBeta", R"(, "_isLayer": true)") + "," +
-        ScreenJson("Panel", "ScreenBeta", R"(, "_isLayer": true, "_handlesBack": true)") + "," +
-        ScreenJson("Late", "ScreenBeta", R"(, "_isLayer": true)") + "," + ScreenJson("Other"));
+    ScreenFacade* facade =
+        LoadFacade(ScreenJson("Menu", "ScreenAlpha", R"(, "_layers": [{"ref": "Bar"}, {"ref": "Panel"}])") + "," +
+                   ScreenJson("Bar", "ScreenBeta", R"(, "_isLayer": true)") + "," +
+                   ScreenJson("Panel", "ScreenBeta", R"(, "_isLayer": true, "_handlesBack": true)") + "," +
+                   ScreenJson("Late", "ScreenBeta", R"(, "_isLayer": true)") + "," + ScreenJson("Other"));
     facade->ShowScreen("Menu");
     Find("Menu")->AddLayer(Find("Late"));
     EXPECT_TRUE(Find("Late")->_pIsShowing()) << "a layer added to a showing screen is shown";

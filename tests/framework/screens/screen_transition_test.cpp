@@ -54,9 +54,8 @@ protected:
 };
 
 TEST_F(ScreenTransitionTest, BlockingOutTweenReleasesTheNextScreenBeforeTheOldOneGoes) {
-    ScreenFacade* facade =
-        LoadFacade(ScreenJson("A", "ScreenAlpha", "", Tweener(0, 0.3f, true) + Tweener(0, 1.0f, false)) + "," +
-                   ScreenJson("B"));
+    ScreenFacade* facade = LoadFacade(
+        ScreenJson("A", "ScreenAlpha", "", Tweener(0, 0.3f, true) + Tweener(0, 1.0f, false)) + "," + ScreenJson("B"));
     ScreenBase<>* a = Find("A");
     ScreenBase<>* b = Find("B");
     facade->ShowScreen("A");
@@ -99,11 +98,11 @@ TEST_F(ScreenTransitionTest, ExitReportsTheLongestOutTweenAndAForcedExitSkipsThe
 }
 
 TEST_F(ScreenTransitionTest, SharedLayerStaysThroughATransitionAndLeavesWhenTheTargetChanges) {
-    ScreenFacade* facade = LoadFacade(
-        ScreenJson("A", "ScreenAlpha", R"(, "_layers": [{"ref": "Bar"}])", Tweener(0, 0.25f)) + "," +
-        ScreenJson("B", "ScreenAlpha", R"(, "_layers": [{"ref": "Bar"}])", Tweener(0.25f, 0.25f)) + "," +
-        ScreenJson("C", "ScreenAlpha", "", Tweener(0, 0.25f)) + "," +
-        ScreenJson("Bar", "ScreenBeta", R"(, "_isLayer": true)", Tweener(0.25f, 0.25f)));
+    ScreenFacade* facade =
+        LoadFacade(ScreenJson("A", "ScreenAlpha", R"(, "_layers": [{"ref": "Bar"}])", Tweener(0, 0.25f)) + "," +
+                   ScreenJson("B", "ScreenAlpha", R"(, "_layers": [{"ref": "Bar"}])", Tweener(0.25f, 0.25f)) + "," +
+                   ScreenJson("C", "ScreenAlpha", "", Tweener(0, 0.25f)) + "," +
+                   ScreenJson("Bar", "ScreenBeta", R"(, "_isLayer": true)", Tweener(0.25f, 0.25f)));
     ScreenBase<>* bar = Find("Bar");
     facade->ShowScreen("A");
     Frames(20, kDt);
@@ -245,13 +244,14 @@ TEST_F(ScreenTransitionTest, FirstScreenJobShowsItsScreenUnlessDisabled) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Engine::Reset();
-        WriteAsset("scenes/First.json", std::string(R"({"objects": [
+        WriteAsset(
+            "scenes/First.json", std::string(R"({"objects": [
             {"name": "Init", "components": [{"type": "InitialisationFacade"}], "children": [
                 {"name": "FirstScreen", "components": [{"type": "ScreenFlowInit", "_screenName": "Title"}]}]})") +
-                                            (c.withFacade ? R"(, {"name": "Facade", "components": [{"type": "ScreenFacade"}],
+                                     (c.withFacade ? R"(, {"name": "Facade", "components": [{"type": "ScreenFacade"}],
                 "children": [)" + ScreenJson("Title") + "]}"
-                                                          : std::string()) +
-                                            "]}");
+                                                   : std::string()) +
+                                     "]}");
         SceneObject* requester = SceneObject::Create("Level loader");
         DontDestroyOnLoad(requester);
         if (c.disable) ScreenFlowInit::DisableAll(requester);
@@ -261,7 +261,8 @@ TEST_F(ScreenTransitionTest, FirstScreenJobShowsItsScreenUnlessDisabled) {
         auto* job = FindObjectOfType<ScreenFlowInit>();
         EXPECT_EQ(job->_pInitialisationState(), c.state);
         ScreenFacade* facade = Facades<ScreenFacade>::Instance();
-        const std::string current = facade && facade->_pCurrentScreen() ? facade->_pCurrentScreen()->_pScreenName() : "";
+        const std::string current =
+            facade && facade->_pCurrentScreen() ? facade->_pCurrentScreen()->_pScreenName() : "";
         EXPECT_EQ(current, c.shown);
         EXPECT_EQ(log.Contains(LogType::Error, "[ScreenFlowInit] Screen Facade not found!"), !c.withFacade);
         if (c.disable) {
@@ -273,7 +274,8 @@ TEST_F(ScreenTransitionTest, FirstScreenJobShowsItsScreenUnlessDisabled) {
 }
 
 TEST_F(ScreenTransitionTest, OverlayRequestsOpenAndEndTheOverlayOnlyOnAChange) {
-    ScreenFacade* facade = LoadFacade(ScreenJson("Game") + "," + ScreenJson("Busy", "ScreenAlpha", "", Tweener(0.1f, 0.1f)));
+    ScreenFacade* facade =
+        LoadFacade(ScreenJson("Game") + "," + ScreenJson("Busy", "ScreenAlpha", "", Tweener(0.1f, 0.1f)));
     facade->ShowScreen("Game");
     ScreenBase<>* busy = Find("Busy");
     QuarroEngine::ScreenOverlayRequests requests(busy);
@@ -353,16 +355,13 @@ TEST(ScreenHelpers, ColourRampBlendsSegmentsAndWrapsToTheFirst) {
     }
     LogCapture log;
     EXPECT_EQ(ScreenBase<>::getColourFromArray({Color(0, 0, 0, 1)}, 0.2f), Color::white());
-    EXPECT_TRUE(log.Contains(LogType::Log, "ScreenBase: Must have at least 2 colours in order to use 'getColourFromArray'!"));
+    EXPECT_TRUE(
+        log.Contains(LogType::Log, "ScreenBase: Must have at least 2 colours in order to use 'getColourFromArray'!"));
 }
 
 TEST(ScreenHelpers, CamelCaseFormatterSpacesWordsAndDigits) {
     const std::pair<const char*, const char*> cases[] = {
-        {"screenFrontEnd", "Screen Front End"},
-        {"level2Win", "Level 2 Win"},
-        {"x", "X"},
-        {"", ""},
-        {"ABC", "A B C"},
+        {"screenFrontEnd", "Screen Front End"}, {"level2Win", "Level 2 Win"}, {"x", "X"}, {"", ""}, {"ABC", "A B C"},
     };
     for (const auto& [in, out] : cases) {
         EXPECT_EQ(ScreenBase<>::formatCamelCaseForDebug(in), out) << in;

@@ -14,8 +14,8 @@
 #include "framework/screens/screen_tweener.h"
 #include "framework/startup/facades.h"
 #include "platform/core/log.h"
-#include "platform/time/time.h"
 #include "platform/scene/scene.h"
+#include "platform/time/time.h"
 #include "support/engine_fixture.h"
 
 namespace screentest {
@@ -101,15 +101,14 @@ public:
 // The JSON of one screen object (inactive, like every screen before it is shown).
 inline std::string ScreenJson(const std::string& name, const std::string& type = "ScreenAlpha",
                               const std::string& screenFields = "", const std::string& extraComponents = "") {
-    return R"({"name": ")" + name + R"(", "id": ")" + name + R"(", "active": false, "components": [{"type": ")" +
-           type + "\"" + screenFields + "}" + extraComponents + "]}";
+    return R"({"name": ")" + name + R"(", "id": ")" + name + R"(", "active": false, "components": [{"type": ")" + type +
+           "\"" + screenFields + "}" + extraComponents + "]}";
 }
 
 // A tweener component entry for ScreenJson's extraComponents.
 inline std::string Tweener(float inSeconds, float outSeconds, bool blocking = true) {
-    return R"(, {"type": "TimedTweener", "_inSeconds": )" + std::to_string(inSeconds) +
-           R"(, "_outSeconds": )" + std::to_string(outSeconds) + R"(, "_blocking": )" +
-           (blocking ? "true" : "false") + "}";
+    return R"(, {"type": "TimedTweener", "_inSeconds": )" + std::to_string(inSeconds) + R"(, "_outSeconds": )" +
+           std::to_string(outSeconds) + R"(, "_blocking": )" + (blocking ? "true" : "false") + "}";
 }
 
 class ScreensTest : public testsupport::EngineTest {

@@ -16,12 +16,12 @@
 #include "platform/core/log.h"
 #include "support/engine_fixture.h"
 
-using QuarroEngine::SaveData::SaveDataFacade;
 using platform::DateTime;
 using platform::Engine;
 using platform::LogCapture;
 using platform::LogType;
 using platform::SceneObject;
+using QuarroEngine::SaveData::SaveDataFacade;
 
 namespace {
 
@@ -290,19 +290,19 @@ TEST_F(LifecycleTest, FirstLaunchHonoursTheSavedFlagAndTheAlternativeKey) {
         bool first;
     };
     const Case cases[] = {
-        {"", false, false, true},       {"", true, false, true},        {"oldSave", true, false, false},
+        {"", false, false, true},        {"", true, false, true},  {"oldSave", true, false, false},
         {"oldSave", false, false, true}, {"", false, true, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("alt '") + c.altKey + "' present " + (c.storeHasAltKey ? "yes" : "no") +
-                     " flag " + (c.flagSaved ? "yes" : "no"));
+        SCOPED_TRACE(std::string("alt '") + c.altKey + "' present " + (c.storeHasAltKey ? "yes" : "no") + " flag " +
+                     (c.flagSaved ? "yes" : "no"));
         Restart();
         Store().DeleteAll();
         if (c.storeHasAltKey) Store().SetInt("oldSave", 1);
         if (c.flagSaved) SaveDataFacade::SetBool("HDFL", true);
         WriteAsset("scenes/Main.json", std::string(R"({"objects": [{"name": "Checker", "components": [)") +
-                                           R"({"type": "FirstLaunchChecker", "_altCheckPlayerPrefsKey": ")" +
-                                           c.altKey + R"("}]}]})");
+                                           R"({"type": "FirstLaunchChecker", "_altCheckPlayerPrefsKey": ")" + c.altKey +
+                                           R"("}]}]})");
         ASSERT_NE(platform::SceneManager::LoadSceneImmediate("Main"), nullptr);
         EXPECT_EQ(FirstLaunchChecker::_pIsFirstLaunch(), c.first);
         EXPECT_EQ(Store().GetInt("HDFL", 0), c.first || c.flagSaved ? 1 : 0);
@@ -316,8 +316,8 @@ TEST_F(LifecycleTest, FirstLaunchHonoursTheSavedFlagAndTheAlternativeKey) {
     Restart();
     LogCapture log;
     EXPECT_TRUE(FirstLaunchChecker::_pIsFirstLaunch());
-    EXPECT_TRUE(log.Contains(LogType::Error,
-                             "[FirstLaunchChecker] Missing singleton instance.  Please ensure placement in Main scene."));
+    EXPECT_TRUE(log.Contains(
+        LogType::Error, "[FirstLaunchChecker] Missing singleton instance.  Please ensure placement in Main scene."));
     auto* checker = SceneObject::Create("Checker")->AddComponent<FirstLaunchChecker>();
     EXPECT_EQ(checker->OnUpdateInitialising(), InitialisationState::WAITING_TO_START);
     checker->OnStartInitialising();

@@ -403,21 +403,21 @@ TEST_P(SceneBundleFailure, CompletesWithFalseAndSaysWhy) {
     EXPECT_EQ(next.success, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bundles, SceneBundleFailure,
-    ::testing::Values(
-        BadBundle{"Missing", [] { return std::string(); }, "[SceneLoader] Unable to find scene bundle at path ["},
-        BadBundle{"CutShort",
-                  [] {
-                      const std::string bundle = SceneBundle("A", "A bundled");
-                      return bundle.substr(0, bundle.size() / 2);
-                  },
-                  "refused: the file is cut short: could not load level bundle [A]"},
-        BadBundle{"NotABundle", [] { return std::string("just some text"); },
-                  "refused: not a content bundle: could not load level bundle [A]"},
-        BadBundle{"WithoutTheScene", [] { return SceneBundle("Other", "Other root"); },
-                  "the bundle holds no scene [A]: could not load level bundle [A]"}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bundles, SceneBundleFailure,
+                         ::testing::Values(BadBundle{"Missing", [] { return std::string(); },
+                                                     "[SceneLoader] Unable to find scene bundle at path ["},
+                                           BadBundle{"CutShort",
+                                                     [] {
+                                                         const std::string bundle = SceneBundle("A", "A bundled");
+                                                         return bundle.substr(0, bundle.size() / 2);
+                                                     },
+                                                     "refused: the file is cut short: could not load level bundle [A]"},
+                                           BadBundle{"NotABundle", [] { return std::string("just some text"); },
+                                                     "refused: not a content bundle: could not load level bundle [A]"},
+                                           BadBundle{"WithoutTheScene",
+                                                     [] { return SceneBundle("Other", "Other root"); },
+                                                     "the bundle holds no scene [A]: could not load level bundle [A]"}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(SceneLoaderTest, AStartUpJobWhoseBundleIsMissingFinishesAtOnce) {
     WriteAsset("scenes/Boot.json", R"({"objects": [{"name": "Init", "components": [{"type": "InitialisationFacade"}],
@@ -490,8 +490,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"RelativeEscaped", "my%20levels/one.json", "@my levels/one.json"},
                       UrlCase{"Http", "http://example.com/a%20b?x=1", "http://example.com/a b?x=1"},
                       UrlCase{"Https", "https://example.com/bundle", "https://example.com/bundle"},
-                      UrlCase{"ClimbingOut", "../../etc/passwd", ""},
-                      UrlCase{"EscapedClimb", "%2e%2e/secret", ""}),
+                      UrlCase{"ClimbingOut", "../../etc/passwd", ""}, UrlCase{"EscapedClimb", "%2e%2e/secret", ""}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace

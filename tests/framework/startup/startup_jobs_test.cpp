@@ -216,10 +216,11 @@ TEST_F(JobManagerTest, JobUnregisteringItselfDuringStartIsDropped) {
 TEST(JobCounterTest, NestingRunsBeginAndEndOncePerBurst) {
     int begins = 0, ends = 0;
     std::vector<std::string> order;
-    JobCounter counter([&] { ++begins; }, [&] {
-        ++ends;
-        order.push_back("end");
-    });
+    JobCounter counter([&] { ++begins; },
+                       [&] {
+                           ++ends;
+                           order.push_back("end");
+                       });
     counter.EndJob();  // nothing open: nothing happens
     EXPECT_EQ(ends, 0);
     counter.BeginJob([&] { order.push_back("once 1"); });
@@ -336,7 +337,8 @@ protected:
     }
     static std::string Job(const std::string& name, int frames = 0, const std::string& extra = "") {
         return R"({"name": ")" + name + R"(", "id": ")" + name + R"(", "components": [{"type": "StepJob",
-            "_frames": )" + std::to_string(frames) + extra + "}]}";
+            "_frames": )" +
+               std::to_string(frames) + extra + "}]}";
     }
     static StepJob* Find(const std::string& name) {
         StepJob* found = nullptr;
@@ -361,9 +363,8 @@ TEST_F(FacadeTest, NoJobStartsBeforeTheFacadeHasStarted) {
 
 TEST_F(FacadeTest, AuthoredDependenciesOrderTheJobs) {
     // C waits for A and B; B waits for A and takes two frames.
-    InitialisationFacade* facade = LoadFacade(Job("C", 0, R"(, "_initDepends": [{"ref": "A"}, {"ref": "B"}])") +
-                                              "," + Job("B", 2, R"(, "_initDepends": [{"ref": "A"}])") + "," +
-                                              Job("A"));
+    InitialisationFacade* facade = LoadFacade(Job("C", 0, R"(, "_initDepends": [{"ref": "A"}, {"ref": "B"}])") + "," +
+                                              Job("B", 2, R"(, "_initDepends": [{"ref": "A"}])") + "," + Job("A"));
     ASSERT_NE(facade, nullptr);
     int finished = 0;
     facade->_pOnFinished().Add([&] { ++finished; });
@@ -409,8 +410,8 @@ TEST_F(FacadeTest, NumberPrefixChainsNumberedJobsInNumericOrder) {
     // child order).
     EXPECT_EQ(g_events, (std::vector<std::string>{"start 1 One", "start Free"}));
     Frames(8);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"start 1 One", "start Free", "done 1 One", "done Free",
-                                                  "start 2 Two", "done 2 Two", "start 10 Ten", "done 10 Ten"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"start 1 One", "start Free", "done 1 One", "done Free", "start 2 Two",
+                                                  "done 2 Two", "start 10 Ten", "done 10 Ten"}));
     EXPECT_TRUE(facade->_pHasFinished());
     // The chain shows in the objects' dependencies.
     ASSERT_EQ(Find("10 Ten")->_pInitDepends().size(), 1u);
@@ -426,10 +427,11 @@ TEST(NumberPrefixTest, NamesCompareAsDottedVersionNumbers) {
         int expected;
     };
     const Case cases[] = {
-        {"2 b", "10 a", -1}, {"10", "2", 1},     {"1.2", "1.10", -1}, {"1", "1.2", -1},   {"1.2", "1", 1},
-        {"1.0", "1", 0},     {"1", "1.0", 0},    {"Alpha", "1", -1},  {"1", "Alpha", 1},  {"Alpha", "Beta", 0},
-        {"", "3", -1},       {"007", "7", 0},    {"3a", "3b", 0},     {"1..2", "1.2", -1},
-        {"99999999999999999999999", "99999999999999999999998", 1},
+        {"2 b", "10 a", -1},  {"10", "2", 1},      {"1.2", "1.10", -1},
+        {"1", "1.2", -1},     {"1.2", "1", 1},     {"1.0", "1", 0},
+        {"1", "1.0", 0},      {"Alpha", "1", -1},  {"1", "Alpha", 1},
+        {"Alpha", "Beta", 0}, {"", "3", -1},       {"007", "7", 0},
+        {"3a", "3b", 0},      {"1..2", "1.2", -1}, {"99999999999999999999999", "99999999999999999999998", 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(InitialisationFacade::CompareNumberPrefix(c.a, c.b), c.expected) << c.a << " vs " << c.b;
@@ -527,8 +529,9 @@ TEST_F(FacadeTest, ProxyWithWrongTargetLogsAndIsNeverQueued) {
         R"({"name": "Wrong", "components": [{"type": "NotATarget", "id": "w"}]},
            {"name": "Proxy", "components": [{"type": "InitialisationProxy", "_targetScript": {"ref": "w"}}]})");
     ASSERT_NE(facade, nullptr);
-    EXPECT_TRUE(log.Contains(LogType::Error, "[InitialisationProxy] Target script 'Wrong (NotATarget)' does not "
-                                             "implement ITarget interface"));
+    EXPECT_TRUE(log.Contains(LogType::Error,
+                             "[InitialisationProxy] Target script 'Wrong (NotATarget)' does not "
+                             "implement ITarget interface"));
     EXPECT_EQ(facade->_pObjects().size(), 0u) << "not queued when created";
     Frames(1);
     // The facade's start queues its children again; without a target there is nothing to

@@ -148,7 +148,8 @@ TEST_F(Singletons, FinalDestructionDependsOnAllowBeingDestroyed) {
         Engine::Reset();
         Service::initialised = 0;
         WriteAsset("scenes/One.json", R"({"objects": [{"name": "S", "components": [{"type": "Service",
-            "_allowBeingDestroyed": )" + std::string(c.allow ? "true" : "false") + "}]}]}");
+            "_allowBeingDestroyed": )" + std::string(c.allow ? "true" : "false") +
+                                          "}]}]}");
         SceneManager::LoadSceneImmediate("One");
         ASSERT_TRUE(Service::_pExists());
         Destroy(&Service::_pInstance()->sceneObject());
@@ -181,8 +182,8 @@ TEST_F(Singletons, NotAutoInitialisedInstanceLogsWhenAccessedEarly) {
     LogCapture log;
     Manual* m = Manual::_pInstance();
     ASSERT_NE(m, nullptr);
-    EXPECT_TRUE(log.Contains(LogType::Error, TypeOf<Manual>().fullName +
-                                                 " was not initialised before it's instance was accessed!"));
+    EXPECT_TRUE(log.Contains(LogType::Error,
+                             TypeOf<Manual>().fullName + " was not initialised before it's instance was accessed!"));
     EXPECT_FALSE(Manual::_pIsInitialised());
     m->InitialiseNow();
     EXPECT_TRUE(Manual::_pIsInitialised());

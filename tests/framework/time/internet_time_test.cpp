@@ -43,7 +43,8 @@ protected:
     // A scene holding one InternetTime with these authored fields (JSON members).
     InternetTime* Load(const std::string& fields, const std::string& url = {}) {
         WriteAsset("scenes/Time.json", R"({"objects": [{"name": "InternetTime", "components": [
-            {"type": "InternetTime", "_timeServerUrl": ")" + (url.empty() ? server.Url() : url) + "\"" +
+            {"type": "InternetTime", "_timeServerUrl": ")" +
+                                           (url.empty() ? server.Url() : url) + "\"" +
                                            (fields.empty() ? "" : ", " + fields) + "}]}]}");
         EXPECT_NE(platform::SceneManager::LoadSceneImmediate("Time"), nullptr);
         return InternetTime::_pInstance();
@@ -226,10 +227,12 @@ TEST_F(InternetTimeTest, SyncsPeriodicallyOnResumeAndOnRequestButNotAtPeriodZero
 class InternetTimeStartUpTest : public InternetTimeTest {
 protected:
     InitialisationFacade* LoadJob(const std::string& fields, const std::string& url = {}) {
-        WriteAsset("scenes/Start.json", R"({"objects": [{"name": "Init", "components": [{"type": "InitialisationFacade"}],
+        WriteAsset("scenes/Start.json",
+                   R"({"objects": [{"name": "Init", "components": [{"type": "InitialisationFacade"}],
             "children": [
               {"name": "Time", "components": [{"type": "InternetTime", "id": "t", "_initType": "INIT_FACADE",
-                "_timeServerUrl": ")" + (url.empty() ? server.Url() : url) + "\", " + fields + R"(}]},
+                "_timeServerUrl": ")" +
+                       (url.empty() ? server.Url() : url) + "\", " + fields + R"(}]},
               {"name": "Proxy", "components": [{"type": "InitialisationProxy", "_targetScript": {"ref": "t"}}]}]}]})");
         EXPECT_NE(platform::SceneManager::LoadSceneImmediate("Start"), nullptr);
         return platform::FindObjectOfType<InitialisationFacade>();

@@ -46,7 +46,8 @@ public:
         _port = _server.bind_to_any_port("127.0.0.1");
         if (_port <= 0) ADD_FAILURE() << "cannot listen on 127.0.0.1";
         _thread = std::thread([this] { _server.listen_after_bind(); });
-        for (int i = 0; i < 2000 && !_server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 2000 && !_server.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~TimeServer() {
         {

@@ -153,8 +153,8 @@ TEST(ActionQueue, OneEndedPolicyRemovesEachActionAndForgetsItsId) {
     EXPECT_EQ(q.queue._pTotalCount(), 1);
     EXPECT_EQ(q.queue.FindNode(a), nullptr);
     q.queue.OnActionComplete(a);
-    EXPECT_TRUE(log.Contains(platform::LogType::Warning, "[ActionQueue:test] Failed to find action " +
-                                                              std::to_string(a)));
+    EXPECT_TRUE(
+        log.Contains(platform::LogType::Warning, "[ActionQueue:test] Failed to find action " + std::to_string(a)));
 }
 
 TEST(ActionQueue, AnActionMayCompleteItselfWhileItRuns) {

@@ -114,8 +114,7 @@ TEST(Easing, EveryCurveMatchesThePublishedEquations) {
                 EXPECT_NEAR(Easing::CalculateTime(type, time, duration), expected, 2e-5)
                     << EnumName(type) << " at " << time << " of " << duration;
                 // Ease() runs the same factor from start to end.
-                EXPECT_NEAR(Easing::Ease(type, time, duration, 3.0f, -5.0f), Penner(type, time, 3, -8, duration),
-                            2e-4)
+                EXPECT_NEAR(Easing::Ease(type, time, duration, 3.0f, -5.0f), Penner(type, time, 3, -8, duration), 2e-4)
                     << EnumName(type);
             }
         }
@@ -180,12 +179,13 @@ TEST(Easing, FadeMultipliers) {
         float expected;
     };
     const Case cases[] = {
-        {Easing::FadeType::None, 3, 1},    {Easing::FadeType::In, 1, 0.25f},   {Easing::FadeType::Out, 1, 0.75f},
-        {Easing::FadeType::InOut, 1, 0.5f}, {Easing::FadeType::InOut, 2, 1},    {Easing::FadeType::InOut, 3, 0.5f},
+        {Easing::FadeType::None, 3, 1},           {Easing::FadeType::In, 1, 0.25f}, {Easing::FadeType::Out, 1, 0.75f},
+        {Easing::FadeType::InOut, 1, 0.5f},       {Easing::FadeType::InOut, 2, 1},  {Easing::FadeType::InOut, 3, 0.5f},
         {static_cast<Easing::FadeType>(7), 1, 1},
     };
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(Easing::FadeMultiplier(c.fade, c.time, 4), c.expected) << static_cast<int>(c.fade) << " " << c.time;
+        EXPECT_FLOAT_EQ(Easing::FadeMultiplier(c.fade, c.time, 4), c.expected)
+            << static_cast<int>(c.fade) << " " << c.time;
 }
 
 }  // namespace

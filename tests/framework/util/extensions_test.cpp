@@ -67,11 +67,14 @@ TEST_F(ExtensionsTest, NodeKindsOfADocumentWithEveryKindInInsertionOrder) {
     Extensions::Enumerate(doc.get(), [&](const std::string& key, const Json& value) {
         seen.emplace_back(key, Extensions::KindOf(&value));
     });
-    EXPECT_EQ(seen, (std::vector<std::pair<std::string, EJsonNodeKind>>{
-                        {"object", EJsonNodeKind::Object}, {"array", EJsonNodeKind::Array},
-                        {"string", EJsonNodeKind::String}, {"int", EJsonNodeKind::Int},
-                        {"long", EJsonNodeKind::Long},     {"double", EJsonNodeKind::Double},
-                        {"bool", EJsonNodeKind::Boolean},  {"null", EJsonNodeKind::None}}));
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, EJsonNodeKind>>{{"object", EJsonNodeKind::Object},
+                                                                        {"array", EJsonNodeKind::Array},
+                                                                        {"string", EJsonNodeKind::String},
+                                                                        {"int", EJsonNodeKind::Int},
+                                                                        {"long", EJsonNodeKind::Long},
+                                                                        {"double", EJsonNodeKind::Double},
+                                                                        {"bool", EJsonNodeKind::Boolean},
+                                                                        {"null", EJsonNodeKind::None}}));
     EXPECT_EQ(Extensions::JsonAtPath(doc.get(), "object.inner/deep")->get<std::string>(), "x");
     EXPECT_EQ(Extensions::JsonAtPath(doc.get(), "object/missing/deep"), nullptr);
     EXPECT_EQ(Extensions::TryGetString(doc.get(), "string"), "s");
@@ -181,9 +184,8 @@ TEST_F(ExtensionsTest, MembersOfAClassAndArrayMembers) {
     EXPECT_FALSE(Extensions::HasFieldOrProperty(type, "_isGrowOk", "int")) << "declared as another type";
     EXPECT_TRUE(Extensions::HasFieldOrProperty(
         type, "_prefabs", [](const platform::FieldInfo& f) { return Extensions::IsArrayOrList(f.typeName); }));
-    EXPECT_FALSE(Extensions::HasFieldOrProperty(type, "_instanceName", [](const platform::FieldInfo& f) {
-        return Extensions::IsArrayOrList(f.typeName);
-    }));
+    EXPECT_FALSE(Extensions::HasFieldOrProperty(
+        type, "_instanceName", [](const platform::FieldInfo& f) { return Extensions::IsArrayOrList(f.typeName); }));
     EXPECT_EQ(Extensions::GetFieldOrPropertyType(type, "_instanceName"), "string");
     EXPECT_EQ(Extensions::GetArrayOrListElementType(*type.FindField("_prefabs")), "PrefabInfo");
     EXPECT_EQ(Extensions::GetArrayOrListElementType(*type.FindField("_instanceName")), "");
@@ -217,7 +219,8 @@ TEST_F(ExtensionsTest, MembersOfAClassAndArrayMembers) {
     Extensions::SetArrayOrListElement(values, 7, 1);
     EXPECT_TRUE(log.Contains(LogType::Error, "SetArrayOrListElement: index 7 is outside the 3 elements"));
     EXPECT_FALSE(Extensions::SetFieldOrProperty(*pool, "_instanceName", Json::array({"a"}), true));
-    EXPECT_TRUE(log.Contains(LogType::Error, "Member is not array/list!, Field=_instanceName, Target=Pool (PrefabPool)"));
+    EXPECT_TRUE(
+        log.Contains(LogType::Error, "Member is not array/list!, Field=_instanceName, Target=Pool (PrefabPool)"));
     EXPECT_EQ(pool->_instanceName, "");
 }
 

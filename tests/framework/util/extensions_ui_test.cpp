@@ -57,9 +57,9 @@ TEST(ExtensionsRectTest, CombineHoldsBothAndSolidTexturesAreFilled) {
         Rect a, b, want;
     };
     const Case cases[] = {
-        {{0, 0, 2, 2}, {1, 1, 2, 2}, {0, 0, 3, 3}},        // overlapping
-        {{-5, 2, 1, 1}, {3, -4, 2, 1}, {-5, -4, 10, 7}},   // apart
-        {{0, 0, 10, 10}, {2, 2, 1, 1}, {0, 0, 10, 10}},    // one inside the other
+        {{0, 0, 2, 2}, {1, 1, 2, 2}, {0, 0, 3, 3}},       // overlapping
+        {{-5, 2, 1, 1}, {3, -4, 2, 1}, {-5, -4, 10, 7}},  // apart
+        {{0, 0, 10, 10}, {2, 2, 1, 1}, {0, 0, 10, 10}},   // one inside the other
     };
     for (const Case& c : cases) {
         ExpectRect(Extensions::Combine(c.a, c.b), c.want, "combined");

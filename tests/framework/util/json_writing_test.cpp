@@ -85,8 +85,7 @@ TEST_F(JsonWritingTest, AValidatingWriterRefusesMisplacedTokensALenientOneDropsT
 TEST_F(JsonWritingTest, WholeTreesKeepEveryKindAndReportTheirProblems) {
     auto doc = Extensions::LoadJson(R"({"object": {"b": 1, "a": [true, "x", 2.5, 1099511627776]}, "s": "t"})");
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(Extensions::SafeToJson(doc.get()),
-              R"({"object":{"b":1,"a":[true,"x",2.5,1099511627776]},"s":"t"})");
+    EXPECT_EQ(Extensions::SafeToJson(doc.get()), R"({"object":{"b":1,"a":[true,"x",2.5,1099511627776]},"s":"t"})");
     EXPECT_EQ(Extensions::SafeToJson(nullptr), "");
 
     // Inside an open document, at the writer's current place.
@@ -104,14 +103,15 @@ TEST_F(JsonWritingTest, WholeTreesKeepEveryKindAndReportTheirProblems) {
         return true;  // skip it and go on
     });
     EXPECT_EQ(skipped, R"({"list":[1,2],"ok":true})");
-    EXPECT_EQ(problems,
-              (std::vector<std::string>{"Null or invalid object key", "Null or invalid object value", "Null array element"}));
+    EXPECT_EQ(problems, (std::vector<std::string>{"Null or invalid object key", "Null or invalid object value",
+                                                  "Null array element"}));
 
     problems.clear();
-    EXPECT_EQ(Extensions::SafeToJson(flawed.get(), [&](const std::string& message) {
-                  problems.push_back(message);
-                  return false;
-              }),
+    EXPECT_EQ(Extensions::SafeToJson(flawed.get(),
+                                     [&](const std::string& message) {
+                                         problems.push_back(message);
+                                         return false;
+                                     }),
               "");
     EXPECT_EQ(problems, (std::vector<std::string>{"Null or invalid object key", "Cannot write json"}));
 
@@ -132,13 +132,16 @@ TEST_F(JsonWritingTest, TheTokenReaderBuildsDocumentsInReadingOrder) {
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(JsonMapperLite::loadedAnything);
     std::vector<std::pair<std::string, EJsonNodeKind>> seen;
-    Extensions::Enumerate(doc.get(),
-                          [&](const std::string& key, const Json& v) { seen.emplace_back(key, Extensions::KindOf(&v)); });
-    EXPECT_EQ(seen, (std::vector<std::pair<std::string, EJsonNodeKind>>{
-                        {"z", EJsonNodeKind::Object},     {"int", EJsonNodeKind::Int},
-                        {"long", EJsonNodeKind::Long},    {"double", EJsonNodeKind::Double},
-                        {"s", EJsonNodeKind::String},     {"bool", EJsonNodeKind::Boolean},
-                        {"nothing", EJsonNodeKind::String}, {"list", EJsonNodeKind::Array}}));
+    Extensions::Enumerate(
+        doc.get(), [&](const std::string& key, const Json& v) { seen.emplace_back(key, Extensions::KindOf(&v)); });
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, EJsonNodeKind>>{{"z", EJsonNodeKind::Object},
+                                                                        {"int", EJsonNodeKind::Int},
+                                                                        {"long", EJsonNodeKind::Long},
+                                                                        {"double", EJsonNodeKind::Double},
+                                                                        {"s", EJsonNodeKind::String},
+                                                                        {"bool", EJsonNodeKind::Boolean},
+                                                                        {"nothing", EJsonNodeKind::String},
+                                                                        {"list", EJsonNodeKind::Array}}));
     EXPECT_EQ((*doc)["nothing"], "Null") << "a null member is kept as text";
     EXPECT_EQ(Extensions::SafeToJson(Extensions::JsonAtPath(doc.get(), "z/inner")), R"([1,"two",[3]])")
         << "null elements are dropped";

@@ -27,7 +27,7 @@ TEST(MathHelper, RoundingHalvesAwayFromZeroForFloats) {
         int places;
         float expected;
     };
-    const Case cases[] = {{1.25f, 1, 1.3f},  {-1.25f, 1, -1.3f}, {0.0f, 2, 0.0f}, {2.5f, 0, 3.0f},
+    const Case cases[] = {{1.25f, 1, 1.3f},  {-1.25f, 1, -1.3f},   {0.0f, 2, 0.0f},  {2.5f, 0, 3.0f},
                           {-2.5f, 0, -3.0f}, {1.2344f, 3, 1.234f}, {7.0f, 12, 7.0f}, {3.14159f, -1, 3.0f}};
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(MathHelper::RoundToPrecision(c.n, c.places), c.expected) << c.n << " to " << c.places;

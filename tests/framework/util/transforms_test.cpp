@@ -111,12 +111,12 @@ TEST(Transform2d, RotationAndMirroredFrames) {
     };
     const float h = Mathf::PI / 2;
     const Case cases[] = {
-        {0, false, {1, 0}, {5, 5}},   // plain frame: just the offset
-        {0, true, {1, 0}, {3, 5}},    // mirrored: x runs the other way
-        {h, false, {1, 0}, {4, 6}},   // quarter turn: x axis points up
-        {h, false, {0, 1}, {3, 5}},   // and y axis points left
-        {h, true, {1, 0}, {4, 6}},    // mirrored quarter turn: x axis (-cos, sin)
-        {h, true, {0, 1}, {5, 5}},    // y axis (sin, cos)
+        {0, false, {1, 0}, {5, 5}},  // plain frame: just the offset
+        {0, true, {1, 0}, {3, 5}},   // mirrored: x runs the other way
+        {h, false, {1, 0}, {4, 6}},  // quarter turn: x axis points up
+        {h, false, {0, 1}, {3, 5}},  // and y axis points left
+        {h, true, {1, 0}, {4, 6}},   // mirrored quarter turn: x axis (-cos, sin)
+        {h, true, {0, 1}, {5, 5}},   // y axis (sin, cos)
     };
     for (const Case& c : cases) {
         Transform2d t({4, 5}, c.rotation);
@@ -234,14 +234,10 @@ TEST(SmoothedTransformMaths, LinearAndAngularSmoothing) {
         float linear, angular;
     };
     const Case cases[] = {
-        {T::IGNORE, 0, 5, 10, 5, 5},
-        {T::NO_SMOOTH, 0, 5, 10, 10, 10},
-        {T::EXP, 0.25f, 0, 8, 2, 2},
-        {T::LAMBDA, 1, 0, 8, 4, 4},  // dt = one half-life
+        {T::IGNORE, 0, 5, 10, 5, 5},       {T::NO_SMOOTH, 0, 5, 10, 10, 10},  {T::EXP, 0.25f, 0, 8, 2, 2},
+        {T::LAMBDA, 1, 0, 8, 4, 4},       // dt = one half-life
         {T::EXP, 0.5f, 350, 10, 180, 0},  // angular: 20 degrees apart the short way
-        {T::EXP, 0.5f, -170, 170, 0, 180},
-        {T::NO_SMOOTH, 0, 1e20f, 3, 3, 3},
-        {static_cast<T>(9), 0, 5, 10, 5, 5},
+        {T::EXP, 0.5f, -170, 170, 0, 180}, {T::NO_SMOOTH, 0, 1e20f, 3, 3, 3}, {static_cast<T>(9), 0, 5, 10, 5, 5},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(SmoothedTransform::SmoothLinear(c.current, c.target, c.type, c.param, 1), c.linear, 1e-4)

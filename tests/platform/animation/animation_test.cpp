@@ -35,9 +35,8 @@ public:
 class Fader : public FaderBase {};
 [[maybe_unused]] const bool kFaderRegistered = platform::RegisterComponent<Fader>();
 [[maybe_unused]] const bool kFaderBinding = [] {
-    AnimationBindings::Register<FaderBase>("FaderBase", "alpha", [](FaderBase& f) -> FloatSetter {
-        return [&f](float v) { f.SetAlpha(v); };
-    });
+    AnimationBindings::Register<FaderBase>(
+        "FaderBase", "alpha", [](FaderBase& f) -> FloatSetter { return [&f](float v) { f.SetAlpha(v); }; });
     return true;
 }();
 
@@ -125,7 +124,7 @@ TEST_F(AnimationTest, ClipAnimatesTransformChildAndActivityOverTime) {
     EXPECT_TRUE(arm->activeSelf());
 
     hand->transform().localPosition(Vector3(0, 7, 5));  // the game moves an axis the clip leaves alone
-    Frames(30);  // 0.75 s
+    Frames(30);                                         // 0.75 s
     EXPECT_NEAR(hand->transform().localPosition().x, 3.0f, 1e-3f);
     EXPECT_FLOAT_EQ(hand->transform().localPosition().y, 7.0f);
     EXPECT_NEAR(root->transform().localEulerAngles().y, 67.5f, 1e-2f);

@@ -72,7 +72,8 @@ protected:
     void WriteHoldClip(const std::string& file, float value, float length, const std::string& extra = "") {
         WriteAsset(file, R"({"type": "AnimationClip", "length": )" + std::to_string(length) +
                              R"(, "curves": [{"type": "Transform", "property": "localPosition.x",
-                                "curve": {"keys": [[0, )" + std::to_string(value) + R"(]]}}])" + extra + "}");
+                                "curve": {"keys": [[0, )" +
+                             std::to_string(value) + R"(]]}}])" + extra + "}");
     }
 
     // An object with a receiver and an animator running `controller`.
@@ -197,12 +198,13 @@ TEST_F(AnimatorTest, LoopingClipCallsEventsEveryLoopWithTheirArguments) {
         "events": [{"time": 0.25, "function": "Tick", "intParameter": 7},
                    {"time": 0, "function": "Begin"},
                    {"time": 0.4, "function": "Label", "stringParameter": "almost"}]})");
-    WriteAsset("ctl.json", R"({"type": "AnimatorControllerAsset", "states": [{"name": "Spin", "clip": {"asset": "loop.json"}}]})");
+    WriteAsset("ctl.json",
+               R"({"type": "AnimatorControllerAsset", "states": [{"name": "Spin", "clip": {"asset": "loop.json"}}]})");
     TweenReceiver* r = nullptr;
     MakeAnimated("ctl.json", &r);
     Frames(1);
     EXPECT_EQ(r->begins, 1);  // an event at 0 is met on the first update
-    Frames(60);  // to about 1.017 s: loop starts at 0, 0.5, 1.0
+    Frames(60);               // to about 1.017 s: loop starts at 0, 0.5, 1.0
     EXPECT_EQ(r->begins, 3);
     EXPECT_EQ(r->ticks, (std::vector<int>{7, 7}));
     EXPECT_EQ(r->lastLabel, "almost");
@@ -259,7 +261,7 @@ TEST_F(AnimatorTest, PlaySwitchesAtOnceAndDisablingResetsStateAndParameters) {
 
     a->sceneObject().SetActive(false);
     EXPECT_EQ(a->GetInteger("Level"), 2);  // back to the default
-    a->SetBool("SHOW", true);  // set while disabled: counts at the next enable
+    a->SetBool("SHOW", true);              // set while disabled: counts at the next enable
     a->sceneObject().SetActive(true);
     Frames(1);
     EXPECT_TRUE(In(*a, "Shown"));

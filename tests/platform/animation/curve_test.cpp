@@ -17,7 +17,9 @@ class CurveHolder : public DataAsset {
 public:
     AnimationCurve curve;
     std::vector<AnimationCurve> more;
-    static void Describe(TypeBuilder<CurveHolder>& t) { t.Field("curve", &CurveHolder::curve).Field("more", &CurveHolder::more); }
+    static void Describe(TypeBuilder<CurveHolder>& t) {
+        t.Field("curve", &CurveHolder::curve).Field("more", &CurveHolder::more);
+    }
 };
 [[maybe_unused]] const bool kCurveHolderRegistered = platform::RegisterDataAsset<CurveHolder>();
 
@@ -73,20 +75,20 @@ TEST(AnimationCurve, WrapModes) {
         {WrapMode::ClampForever, WrapMode::ClampForever, -5, 0},
         {WrapMode::ClampForever, WrapMode::ClampForever, 9, 2},
         {WrapMode::Once, WrapMode::Once, 9, 2},
-        {WrapMode::ClampForever, WrapMode::Loop, 3.5f, 0.5f},   // 3.5 -> 1.5
-        {WrapMode::ClampForever, WrapMode::Loop, 6.0f, 1.0f},   // 6 -> 2
+        {WrapMode::ClampForever, WrapMode::Loop, 3.5f, 0.5f},      // 3.5 -> 1.5
+        {WrapMode::ClampForever, WrapMode::Loop, 6.0f, 1.0f},      // 6 -> 2
         {WrapMode::ClampForever, WrapMode::PingPong, 3.5f, 1.5f},  // on the way back
         {WrapMode::ClampForever, WrapMode::PingPong, 5.5f, 0.5f},  // forward again
-        {WrapMode::Loop, WrapMode::ClampForever, 0.5f, 1.5f},   // 0.5 -> 2.5
+        {WrapMode::Loop, WrapMode::ClampForever, 0.5f, 1.5f},      // 0.5 -> 2.5
         {WrapMode::PingPong, WrapMode::ClampForever, 0.5f, 0.5f},  // mirrored about t=1
-        {WrapMode::Loop, WrapMode::Loop, 2.0f, 1.0f},           // inside: no wrapping
+        {WrapMode::Loop, WrapMode::Loop, 2.0f, 1.0f},              // inside: no wrapping
     };
     for (const Case& c : cases) {
         AnimationCurve curve = AnimationCurve::Linear(1, 0, 3, 2);
         curve.preWrapMode(c.pre);
         curve.postWrapMode(c.post);
-        EXPECT_NEAR(curve.Evaluate(c.t), c.expected, 1e-5f) << "t=" << c.t << " pre=" << EnumName(c.pre)
-                                                           << " post=" << EnumName(c.post);
+        EXPECT_NEAR(curve.Evaluate(c.t), c.expected, 1e-5f)
+            << "t=" << c.t << " pre=" << EnumName(c.pre) << " post=" << EnumName(c.post);
     }
 }
 
@@ -155,12 +157,9 @@ TEST_F(CurveFields, DamagedCurvesAreRefusedWithTheReason) {
         const char* fragment;
     };
     const Case cases[] = {
-        {R"({"keys": [[0, 1], [0, 2]]})", "same time"},
-        {R"({"keys": [[0, 1, 2]]})", "key 0"},
-        {R"({"keys": [[0, "x"]]})", "value"},
-        {R"({"keys": [[0, 1]], "postWrap": "Sideways"})", "Sideways"},
-        {R"({"keys": [[0, 1]], "speed": 2})", "speed"},
-        {R"([[0, 1]])", "keys"},
+        {R"({"keys": [[0, 1], [0, 2]]})", "same time"}, {R"({"keys": [[0, 1, 2]]})", "key 0"},
+        {R"({"keys": [[0, "x"]]})", "value"},           {R"({"keys": [[0, 1]], "postWrap": "Sideways"})", "Sideways"},
+        {R"({"keys": [[0, 1]], "speed": 2})", "speed"}, {R"([[0, 1]])", "keys"},
         {R"({"keys": [{"time": 1}]})", "value"},
     };
     int n = 0;

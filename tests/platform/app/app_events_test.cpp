@@ -22,10 +22,12 @@ class AppRecorder : public Component {
 public:
     void OnUpdate() override { g_events.push_back("Update" + std::to_string(Time::frameCount())); }
     void OnApplicationFocus(bool focused) override {
-        g_events.push_back(std::string("Focus(") + (focused ? "true" : "false") + ")" + std::to_string(Time::frameCount()));
+        g_events.push_back(std::string("Focus(") + (focused ? "true" : "false") + ")" +
+                           std::to_string(Time::frameCount()));
     }
     void OnApplicationPause(bool paused) override {
-        g_events.push_back(std::string("Pause(") + (paused ? "true" : "false") + ")" + std::to_string(Time::frameCount()));
+        g_events.push_back(std::string("Pause(") + (paused ? "true" : "false") + ")" +
+                           std::to_string(Time::frameCount()));
     }
     void OnApplicationQuit() override { g_events.push_back("Quit" + std::to_string(Time::frameCount())); }
 };

@@ -35,7 +35,8 @@ TEST_F(AppInfoTest, QualityLevelsComeFromTheProjectFile) {
     EXPECT_EQ(QualitySettings::IndexOf("good"), -1);
 
     std::vector<std::pair<int, bool>> changes;
-    auto token = QualitySettings::changed().Add([&](int level, bool expensive) { changes.emplace_back(level, expensive); });
+    auto token =
+        QualitySettings::changed().Add([&](int level, bool expensive) { changes.emplace_back(level, expensive); });
     QualitySettings::SetQualityLevel(3, false);
     QualitySettings::SetQualityLevel(3, true);  // already there
     QualitySettings::SetQualityLevel(0);

@@ -138,50 +138,50 @@ std::vector<std::uint8_t> MakeSilentVorbis(int channels, int rate, int packets) 
 
     BitWriter setup;
     for (char c : std::string("\x05vorbis")) setup.Write(static_cast<std::uint8_t>(c), 8);
-    setup.Write(0, 8);         // one codebook
-    setup.Write(0x564342, 24); // its sync pattern
-    setup.Write(1, 16);        // dimensions
-    setup.Write(2, 24);        // entries
-    setup.Write(0, 1);         // not ordered
-    setup.Write(0, 1);         // not sparse
-    setup.Write(0, 5);         // both codewords one bit long
+    setup.Write(0, 8);          // one codebook
+    setup.Write(0x564342, 24);  // its sync pattern
+    setup.Write(1, 16);         // dimensions
+    setup.Write(2, 24);         // entries
+    setup.Write(0, 1);          // not ordered
+    setup.Write(0, 1);          // not sparse
+    setup.Write(0, 5);          // both codewords one bit long
     setup.Write(0, 5);
-    setup.Write(0, 4);         // no value lookup
-    setup.Write(0, 6);         // one time-domain placeholder
+    setup.Write(0, 4);  // no value lookup
+    setup.Write(0, 6);  // one time-domain placeholder
     setup.Write(0, 16);
-    setup.Write(0, 6);         // one floor, of type 1, without partitions
+    setup.Write(0, 6);  // one floor, of type 1, without partitions
     setup.Write(1, 16);
     setup.Write(0, 5);
-    setup.Write(1, 2);         // multiplier 2
-    setup.Write(8, 4);         // range bits
-    setup.Write(0, 6);         // one residue, type 0
+    setup.Write(1, 2);  // multiplier 2
+    setup.Write(8, 4);  // range bits
+    setup.Write(0, 6);  // one residue, type 0
     setup.Write(0, 16);
-    setup.Write(0, 24);        // begin
-    setup.Write(0, 24);        // end
-    setup.Write(0, 24);        // partition size 1
-    setup.Write(0, 6);         // one classification
-    setup.Write(0, 8);         // class book 0
-    setup.Write(0, 3);         // no cascade
+    setup.Write(0, 24);  // begin
+    setup.Write(0, 24);  // end
+    setup.Write(0, 24);  // partition size 1
+    setup.Write(0, 6);   // one classification
+    setup.Write(0, 8);   // class book 0
+    setup.Write(0, 3);   // no cascade
     setup.Write(0, 1);
-    setup.Write(0, 6);         // one mapping, type 0, one submap, no coupling
+    setup.Write(0, 6);  // one mapping, type 0, one submap, no coupling
     setup.Write(0, 16);
     setup.Write(0, 1);
     setup.Write(0, 1);
     setup.Write(0, 2);
     setup.Write(0, 8);
-    setup.Write(0, 8);         // floor 0
-    setup.Write(0, 8);         // residue 0
-    setup.Write(0, 6);         // one mode: short blocks, mapping 0
+    setup.Write(0, 8);  // floor 0
+    setup.Write(0, 8);  // residue 0
+    setup.Write(0, 6);  // one mode: short blocks, mapping 0
     setup.Write(0, 1);
     setup.Write(0, 16);
     setup.Write(0, 16);
     setup.Write(0, 8);
-    setup.Write(1, 1);         // framing
+    setup.Write(1, 1);  // framing
 
     std::vector<std::vector<std::uint8_t>> audio;
     for (int i = 0; i < packets; ++i) {
         BitWriter packet;
-        packet.Write(0, 1);  // an audio packet
+        packet.Write(0, 1);                                     // an audio packet
         for (int c = 0; c < channels; ++c) packet.Write(0, 1);  // floor unused: silence
         audio.push_back(packet.bytes);
     }
@@ -203,8 +203,8 @@ protected:
 
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         const std::string path = _dir + "/" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
 
@@ -238,8 +238,8 @@ TEST_F(AudioClipFiles, WavFilesLoadWithTheirLengthAndFormat) {
     EXPECT_EQ(clip8->channels(), 2);
     EXPECT_EQ(clip8->samples(), 4000);
     EXPECT_FLOAT_EQ(clip8->length(), 0.5f);
-    EXPECT_EQ(clip8->pcm()[0], 0);           // 8-bit 128 is silence
-    EXPECT_EQ(clip8->pcm()[1], 1 * 256);     // widened to 16 bits
+    EXPECT_EQ(clip8->pcm()[0], 0);        // 8-bit 128 is silence
+    EXPECT_EQ(clip8->pcm()[1], 1 * 256);  // widened to 16 bits
 
     // A trailing partial frame is dropped rather than refusing the file.
     std::vector<std::uint8_t> odd = MakeWav(mono);
@@ -287,19 +287,32 @@ TEST_F(AudioClipFiles, DamagedFilesAreRefusedWithAnErrorNamingTheFile) {
     cases.push_back({"empty", {}});
     cases.push_back({"truncated data", std::vector<std::uint8_t>(good.begin(), good.end() - 10)});
     cases.push_back({"cut inside the header", std::vector<std::uint8_t>(good.begin(), good.begin() + 30)});
-    cases.push_back({"wrong magic", [&] { auto b = good; b[8] = 'X'; return b; }()});
+    cases.push_back({"wrong magic", [&] {
+                         auto b = good;
+                         b[8] = 'X';
+                         return b;
+                     }()});
     cases.push_back({"24-bit", with(WavShape{}, [](WavShape& s) { s.bits = 24; })});
     cases.push_back({"three channels", with(WavShape{}, [](WavShape& s) { s.channels = 3; })});
     cases.push_back({"float samples", with(WavShape{}, [](WavShape& s) { s.formatTag = 3; })});
     cases.push_back({"no samples", with(WavShape{}, [](WavShape& s) { s.frames = 0; })});
     cases.push_back({"zero rate", with(WavShape{}, [](WavShape& s) { s.rate = 0; })});
-    cases.push_back({"bad block alignment", [&] { auto b = good; b[32] = 7; return b; }()});
+    cases.push_back({"bad block alignment", [&] {
+                         auto b = good;
+                         b[32] = 7;
+                         return b;
+                     }()});
     cases.push_back({"data before format", [&] {
-        std::vector<std::uint8_t> b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'd', 'a', 't', 'a', 2, 0, 0, 0, 1, 2};
-        return b;
-    }()});
+                         std::vector<std::uint8_t> b = {'R', 'I', 'F', 'F', 0,   0, 0, 0, 'W', 'A', 'V',
+                                                        'E', 'd', 'a', 't', 'a', 2, 0, 0, 0,   1,   2};
+                         return b;
+                     }()});
     cases.push_back({"no data chunk", std::vector<std::uint8_t>(good.begin(), good.begin() + 36)});
-    cases.push_back({"huge chunk size", [&] { auto b = good; b[40] = b[41] = b[42] = b[43] = 0xFF; return b; }()});
+    cases.push_back({"huge chunk size", [&] {
+                         auto b = good;
+                         b[40] = b[41] = b[42] = b[43] = 0xFF;
+                         return b;
+                     }()});
     cases.push_back({"not audio", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}});
     cases.push_back({"damaged Ogg", {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}});
     for (const Case& c : cases) {
@@ -329,8 +342,8 @@ TEST(AudioClipMemory, ClipsFromSamplesCheckTheirShape) {
 }
 
 TEST(ShippedSounds, EveryEffectAndLoopLoads) {
-    const char* effects[] = {"POWER_UP", "LAUNCH", "EXPLODE", "CROWD_CHEER", "IMPACT",
-                             "EVOLVE", "REMOVE_POINT", "WALL_BREAK", "pickup"};
+    const char* effects[] = {"POWER_UP", "LAUNCH",       "EXPLODE",    "CROWD_CHEER", "IMPACT",
+                             "EVOLVE",   "REMOVE_POINT", "WALL_BREAK", "pickup"};
     for (const char* name : effects) {
         auto clip = LoadClip(std::string(EVOLVE_SOURCE_DIR) + "/assets/sounds/" + name + ".wav");
         ASSERT_TRUE(clip) << name;

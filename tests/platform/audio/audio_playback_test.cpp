@@ -187,8 +187,8 @@ TEST_F(AudioPlayback, DistanceRollOffFollowsTheMode) {
     voice.SetMinDistance(2.0f);
     voice.SetMaxDistance(10.0f);
     EXPECT_FLOAT_EQ(voice.DistanceAttenuation(1.0f), 1.0f);
-    EXPECT_FLOAT_EQ(voice.DistanceAttenuation(4.0f), 0.5f);    // logarithmic: min / distance
-    EXPECT_FLOAT_EQ(voice.DistanceAttenuation(50.0f), 0.2f);   // flat beyond the maximum
+    EXPECT_FLOAT_EQ(voice.DistanceAttenuation(4.0f), 0.5f);   // logarithmic: min / distance
+    EXPECT_FLOAT_EQ(voice.DistanceAttenuation(50.0f), 0.2f);  // flat beyond the maximum
     voice.SetRolloffMode(RolloffMode::Linear);
     EXPECT_FLOAT_EQ(voice.DistanceAttenuation(6.0f), 0.5f);
     EXPECT_FLOAT_EQ(voice.DistanceAttenuation(10.0f), 0.0f);
@@ -264,7 +264,8 @@ TEST_F(AudioPlayback, ReplacingTheClipOfAPlayingVoiceKeepsItPlaying) {
     EXPECT_EQ(voice.clip(), replacement);
     EXPECT_NEAR(voice.time(), 0.3f, 0.02f);
     const Rendered out = Render(0.2);
-    const double hz = ZeroCrossings(out.left, 400, out.left.size()) / 2.0 / (static_cast<double>(out.left.size() - 400) / kRate);
+    const double hz =
+        ZeroCrossings(out.left, 400, out.left.size()) / 2.0 / (static_cast<double>(out.left.size() - 400) / kRate);
     EXPECT_NEAR(hz, 600.0, 15.0);
     // A shorter clip than the position reached starts from its beginning.
     Render(0.3);

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_components.h"
 #include "platform/audio/audio_device.h"
-#include "platform/audio/audio_clip.h"
 #include "platform/core/log.h"
 #include "support/engine_fixture.h"
 

@@ -13,8 +13,8 @@ TEST(Mixer, GroupTreeAndExposedParameters) {
     ASSERT_TRUE(mixer.AddGroup("Music", "Master"));
     ASSERT_TRUE(mixer.AddGroup("SFX", "Master"));
     ASSERT_TRUE(mixer.AddGroup("SFXGame", "SFX"));
-    EXPECT_FALSE(mixer.AddGroup("SFX", "Master"));    // taken
-    EXPECT_FALSE(mixer.AddGroup("Orphan", "Nope"));   // unknown parent
+    EXPECT_FALSE(mixer.AddGroup("SFX", "Master"));   // taken
+    EXPECT_FALSE(mixer.AddGroup("Orphan", "Nope"));  // unknown parent
     EXPECT_FALSE(mixer.AddGroup(""));
     EXPECT_EQ(log.Count(LogType::Error), 3);
     EXPECT_TRUE(log.Contains("Nope"));

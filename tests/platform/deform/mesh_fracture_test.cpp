@@ -116,7 +116,8 @@ TEST_F(MeshFractureTest, FragmentsFlyFallFadeAndReturnToThePoolForTheNextBreak) 
         EXPECT_LT(pieces[i]->GetComponent<Rigidbody>()->velocity().y, -3.0f);
     }
     Frames(15);  // 0.75 s: into the last half second, shrinking
-    for (SceneObject* p : pieces) EXPECT_LT(p->GetComponentInChildren<MeshRenderer>()->transform().localScale().x, 0.6f);
+    for (SceneObject* p : pieces)
+        EXPECT_LT(p->GetComponentInChildren<MeshRenderer>()->transform().localScale().x, 0.6f);
 
     Frames(20);  // past the one-second lifetime
     EXPECT_EQ(fracture->activeFragmentCount(), 0);

@@ -164,7 +164,8 @@ TEST_F(GuiTest, ScrollViewsOffsetAndClipTheirContent) {
     probe->draw = [&] {
         scroll = Gui::BeginScrollView(Rect(20, 20, 100, 100), scroll, Rect(0, 0, 86, 400));
         for (int i = 0; i < 10; ++i)
-            if (Gui::Button(Rect(0, static_cast<float>(i * 40), 80, 40), "Row " + std::to_string(i))) pressed.push_back(i);
+            if (Gui::Button(Rect(0, static_cast<float>(i * 40), 80, 40), "Row " + std::to_string(i)))
+                pressed.push_back(i);
         Gui::EndScrollView();
     };
     InputSimulator::Click(At(30, 30));  // row 0
@@ -175,7 +176,7 @@ TEST_F(GuiTest, ScrollViewsOffsetAndClipTheirContent) {
     InputSimulator::Scroll(Vector2(0, -2));  // towards the user: down by two steps of 40
     Frames(1);
     EXPECT_EQ(scroll, Vector2(0, 80));
-    InputSimulator::Click(At(30, 30));  // now row 2
+    InputSimulator::Click(At(30, 30));   // now row 2
     InputSimulator::Click(At(30, 150));  // below the view: clipped away (row 5's place without the clip)
     Frames(6);
     EXPECT_EQ(pressed, (std::vector<int>{0, 2}));
@@ -192,8 +193,10 @@ TEST_F(GuiTest, ScrollViewsOffsetAndClipTheirContent) {
 
 TEST_F(GuiTest, DraggingTheScrollThumbScrolls) {
     Vector2 scroll;
-    probe->draw = [&] { scroll = Gui::BeginScrollView(Rect(0, 0, 100, 100), scroll, Rect(0, 0, 86, 200));
-                        Gui::EndScrollView(); };
+    probe->draw = [&] {
+        scroll = Gui::BeginScrollView(Rect(0, 0, 100, 100), scroll, Rect(0, 0, 86, 200));
+        Gui::EndScrollView();
+    };
     // The vertical bar is the rightmost 14 pixels; the thumb is half its height.
     InputSimulator::PointerDown(At(93, 10));
     Frames(1);
@@ -261,8 +264,8 @@ TEST_F(GuiTest, CallsOutsideAPassAndUnbalancedEndsAreHarmless) {
     LogCapture log;
     int after = 0;
     probe->draw = [&] {
-        Gui::EndScrollView();  // nothing to end
-        Gui::BeginGroup(Rect(10, 10, 50, 50));  // never ended
+        Gui::EndScrollView();                                                       // nothing to end
+        Gui::BeginGroup(Rect(10, 10, 50, 50));                                      // never ended
         Gui::BeginScrollView(Rect(0, 0, -5, 10), Vector2(), Rect(0, 0, 100, 100));  // unusable, never ended
         Gui::Box(Rect(0, 0, 1e30f, 1e30f), "huge");
         Gui::Label(Rect(0, 0, 0, 0), "empty");

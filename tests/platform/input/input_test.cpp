@@ -39,6 +39,7 @@ public:
         EXPECT_EQ(p.z, 0.0f);
         return {Input::GetMouseButtonDown(0), Input::GetMouseButton(0), Input::GetMouseButtonUp(0), p.x, p.y};
     }
+
 protected:
 };
 
@@ -224,9 +225,9 @@ TEST_F(InputTest, StickAxesUseADeadZoneAndTheLargerSourceWins) {
         float horizontal, vertical;
     };
     const Case cases[] = {
-        {{0.1f, -0.15f}, 0, 0},                                      // inside the dead zone
-        {{1.0f, -1.0f}, 1, -1},                                      // full deflection
-        {{0.595f, 0}, (0.595f - 0.19f) / 0.81f, 0},                  // rescaled past the dead zone
+        {{0.1f, -0.15f}, 0, 0},                      // inside the dead zone
+        {{1.0f, -1.0f}, 1, -1},                      // full deflection
+        {{0.595f, 0}, (0.595f - 0.19f) / 0.81f, 0},  // rescaled past the dead zone
         {{-0.19f, 0.5f}, 0, (0.5f - 0.19f) / 0.81f},
     };
     for (const Case& c : cases) {

@@ -31,8 +31,8 @@ TEST(Color, HexTextTruncatesEachChannelTimes255) {
     const Case cases[] = {
         {Color::white(), "#FFFFFF"},
         {Color::black(), "#000000"},
-        {{1, 0, 0, 0}, "#FF0000"},                 // alpha ignored
-        {{0.999f, 0.5f, 0.1f}, "#FE7F19"},         // 254.7 -> FE, 127.5 -> 7F, 25.5 -> 19: truncated, not rounded
+        {{1, 0, 0, 0}, "#FF0000"},          // alpha ignored
+        {{0.999f, 0.5f, 0.1f}, "#FE7F19"},  // 254.7 -> FE, 127.5 -> 7F, 25.5 -> 19: truncated, not rounded
         {{0.0039f, 0.00393f, 0.9961f}, "#0001FE"},
         {{2.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}, "#FF0000"},  // out of range clamps
     };
@@ -55,12 +55,9 @@ TEST(Color, HsvConversionsRoundTrip) {
         Color rgb;
     };
     const Case cases[] = {
-        {0.0f, 1.0f, 1.0f, Color::red()},
-        {1.0f / 3.0f, 1.0f, 1.0f, Color::green()},
-        {2.0f / 3.0f, 1.0f, 1.0f, Color::blue()},
-        {0.5f, 1.0f, 0.5f, {0, 0.5f, 0.5f}},
-        {0.0f, 0.0f, 0.25f, {0.25f, 0.25f, 0.25f}},
-        {0.9f, 0.5f, 0.8f, {0.8f, 0.4f, 0.64f}},
+        {0.0f, 1.0f, 1.0f, Color::red()},           {1.0f / 3.0f, 1.0f, 1.0f, Color::green()},
+        {2.0f / 3.0f, 1.0f, 1.0f, Color::blue()},   {0.5f, 1.0f, 0.5f, {0, 0.5f, 0.5f}},
+        {0.0f, 0.0f, 0.25f, {0.25f, 0.25f, 0.25f}}, {0.9f, 0.5f, 0.8f, {0.8f, 0.4f, 0.64f}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Color::HSVToRGB(c.h, c.s, c.v), c.rgb) << c.h << " " << c.s << " " << c.v;

@@ -40,7 +40,8 @@ inline ::testing::AssertionResult Near(const platform::Matrix4x4& a, const platf
     for (int i = 0; i < 16; ++i) {
         if (std::fabs(a.m[i] - b.m[i]) > tolerance) {
             return ::testing::AssertionFailure() << "element " << i << ": " << a.m[i] << " vs " << b.m[i] << "\n"
-                                                 << a.ToString() << "vs\n" << b.ToString();
+                                                 << a.ToString() << "vs\n"
+                                                 << b.ToString();
         }
     }
     return ::testing::AssertionSuccess();

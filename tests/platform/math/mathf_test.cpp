@@ -24,15 +24,11 @@ TEST(Mathf, ApproximatelyUsesRelativeTolerance) {
         bool expected;
     };
     const Case cases[] = {
-        {1.0f, 1.0f, true},
-        {1.0f, 1.0f + 1e-7f, true},       // one ulp
-        {1.0f, 1.00001f, false},          // 1e-5 relative is too far
-        {1e6f, 1e6f + 0.5f, true},        // tolerance grows with magnitude
-        {1e6f, 1e6f + 2.0f, false},
-        {0.0f, 1e-40f, true},             // below the absolute floor near zero
-        {0.0f, 1e-30f, false},
-        {-3.0f, 3.0f, false},
-        {Mathf::Infinity, 0.0f, false},
+        {1.0f, 1.0f, true},         {1.0f, 1.0f + 1e-7f, true},  // one ulp
+        {1.0f, 1.00001f, false},                                 // 1e-5 relative is too far
+        {1e6f, 1e6f + 0.5f, true},                               // tolerance grows with magnitude
+        {1e6f, 1e6f + 2.0f, false}, {0.0f, 1e-40f, true},        // below the absolute floor near zero
+        {0.0f, 1e-30f, false},      {-3.0f, 3.0f, false},       {Mathf::Infinity, 0.0f, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Mathf::Approximately(c.a, c.b), c.expected) << c.a << " vs " << c.b;
@@ -123,11 +119,8 @@ TEST(Mathf, PerlinNoiseIsDeterministicSmoothAndInRange) {
         float x, y, expected;
     };
     const Sample samples[] = {
-        {0.5f, 0.5f, 0.375f},
-        {1.25f, 3.75f, 0.39552116f},
-        {-2.3f, 7.9f, 0.62946338f},
-        {10.1f, -0.6f, 0.61610868f},
-        {123.456f, 78.9f, 0.39349152f},
+        {0.5f, 0.5f, 0.375f},        {1.25f, 3.75f, 0.39552116f},    {-2.3f, 7.9f, 0.62946338f},
+        {10.1f, -0.6f, 0.61610868f}, {123.456f, 78.9f, 0.39349152f},
     };
     for (const Sample& s : samples) EXPECT_NEAR(Mathf::PerlinNoise(s.x, s.y), s.expected, 1e-5f) << s.x << ", " << s.y;
 

@@ -40,8 +40,8 @@ TEST(Matrix4x4, TRSScalesThenRotatesThenTranslates) {
     const Vector3 points[] = {{0, 0, 0}, {1, 0, 0}, {0.3f, -2, 4}};
     for (const Case& c : cases) {
         const Matrix4x4 trs = Matrix4x4::TRS(c.position, c.rotation, c.scale);
-        EXPECT_TRUE(Near(trs, Matrix4x4::Translate(c.position) * Matrix4x4::Rotate(c.rotation) *
-                                  Matrix4x4::Scale(c.scale), 1e-5f));
+        EXPECT_TRUE(Near(
+            trs, Matrix4x4::Translate(c.position) * Matrix4x4::Rotate(c.rotation) * Matrix4x4::Scale(c.scale), 1e-5f));
         for (const Vector3& p : points) {
             const Vector3 expected = c.rotation * Vector3::Scale(c.scale, p) + c.position;
             EXPECT_TRUE(Near(trs.MultiplyPoint3x4(p), expected, 1e-4f));

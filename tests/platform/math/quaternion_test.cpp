@@ -57,7 +57,7 @@ TEST(Quaternion, EulerAnglesReadBackInZeroTo360AndRebuildTheRotation) {
         {{-30, -40, -50}, {330, 320, 310}, 1e-3f},
         {{10, 370, 725}, {10, 10, 5}, 1e-3f},
         {{0, 359.9f, 0.1f}, {0, 359.9f, 0.1f}, 1e-3f},
-        {{89.9f, 10, 20}, {89.9f, 10, 20}, 1e-2f},   // just short of gimbal lock
+        {{89.9f, 10, 20}, {89.9f, 10, 20}, 1e-2f},  // just short of gimbal lock
         {{-89.9f, 10, 20}, {270.1f, 10, 20}, 1e-2f},
         {{90, 30, 0}, {90, 30, 0}, 1e-3f},           // gimbal lock: z reported as 0 ...
         {{90, 30, 45}, {90, 345, 0}, 1e-3f},         // ... and y carries y - z
@@ -96,9 +96,9 @@ TEST(Quaternion, LookRotationPointsZAtForwardAndYTowardsUp) {
     };
     const Case cases[] = {
         {{1, 2, 3}, {0, 1, 0}},
-        {{1, 2, 3}, {0, 1, 0.5f}},     // up not orthogonal to forward
+        {{1, 2, 3}, {0, 1, 0.5f}},       // up not orthogonal to forward
         {{-4, 0.5f, -1}, {0.2f, 3, 0}},  // unnormalised inputs
-        {{0, -1, 0.01f}, {0, 1, 0}},   // nearly parallel, still well defined
+        {{0, -1, 0.01f}, {0, 1, 0}},     // nearly parallel, still well defined
     };
     for (const Case& c : cases) {
         const Quaternion q = Quaternion::LookRotation(c.forward, c.up);
@@ -114,8 +114,8 @@ TEST(Quaternion, LookRotationPointsZAtForwardAndYTowardsUp) {
 }
 
 TEST(Quaternion, FromToRotationTakesTheShortestArc) {
-    EXPECT_TRUE(SameRotation(Quaternion::FromToRotation(Vector3::forward(), Vector3::right()),
-                             Quaternion::Euler(0, 90, 0)));
+    EXPECT_TRUE(
+        SameRotation(Quaternion::FromToRotation(Vector3::forward(), Vector3::right()), Quaternion::Euler(0, 90, 0)));
     EXPECT_TRUE(SameRotation(Quaternion::FromToRotation({0, 2, 0}, {0, 7, 0}), Quaternion::identity()));
     EXPECT_TRUE(SameRotation(Quaternion::FromToRotation(Vector3::zero(), Vector3::up()), Quaternion::identity()));
 
@@ -177,8 +177,8 @@ TEST(Quaternion, InverseAngleRotateTowardsAndAngleAxis) {
     EXPECT_NEAR(Quaternion::Angle(Quaternion::identity(), Quaternion::Euler(0, 0.01f, 0)), 0.01f, 1e-4f);
 
     const Quaternion target = Quaternion::Euler(0, 90, 0);
-    EXPECT_TRUE(SameRotation(Quaternion::RotateTowards(Quaternion::identity(), target, 30.0f),
-                             Quaternion::Euler(0, 30, 0)));
+    EXPECT_TRUE(
+        SameRotation(Quaternion::RotateTowards(Quaternion::identity(), target, 30.0f), Quaternion::Euler(0, 30, 0)));
     const Quaternion arrived = Quaternion::RotateTowards(Quaternion::identity(), target, 100.0f);
     EXPECT_EQ(arrived.y, target.y);  // lands exactly on the target
     EXPECT_EQ(arrived.w, target.w);

@@ -83,7 +83,8 @@ TEST_F(RoadMeshes, ASceneLoadBuildsTheRoadAlongItsOwnPathBeforeOthersReadIt) {
     for (int i = 0; i < rings; i += 25) {
         // Top edges of ring i straddle the path point, the road's width apart.
         const Vector3 left = road->transform().TransformPoint(rm->mesh()->vertices()[static_cast<std::size_t>(8 * i)]);
-        const Vector3 right = road->transform().TransformPoint(rm->mesh()->vertices()[static_cast<std::size_t>(8 * i + 1)]);
+        const Vector3 right =
+            road->transform().TransformPoint(rm->mesh()->vertices()[static_cast<std::size_t>(8 * i + 1)]);
         EXPECT_LT(Vector3::Distance((left + right) * 0.5f, track->path().GetPoint(i)), 1e-3f);
         EXPECT_NEAR(Vector3::Distance(left, right), 20.0f, 1e-3f);
     }

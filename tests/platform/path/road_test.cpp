@@ -38,8 +38,8 @@ TEST_F(Roads, ASolidRoadIsASlabUnderThePathWoundOutward) {
     const VertexPath path(BezierPath::Through({{0, 0, 0}, {0, 0, 10}}), 1.0f);
     const RoadGeometry g = BuildRoad(path, 4.0f, 0.5f);
     const std::size_t rings = static_cast<std::size_t>(path.NumPoints());
-    EXPECT_EQ(g.vertices.size(), 8 * rings + 8);                   // four faces of two per ring, two caps
-    EXPECT_EQ(g.indices.size(), 4 * 6 * (rings - 1) + 2 * 6);      // two triangles per face per span
+    EXPECT_EQ(g.vertices.size(), 8 * rings + 8);               // four faces of two per ring, two caps
+    EXPECT_EQ(g.indices.size(), 4 * 6 * (rings - 1) + 2 * 6);  // two triangles per face per span
     ExpectWindingMatchesNormals(g);
     Bounds box(g.vertices[0], Vector3());
     for (const Vector3& v : g.vertices) box.Encapsulate(v);
@@ -66,7 +66,8 @@ TEST_F(Roads, CurvedAndThinRoadsKeepTheirWinding) {
     for (const Case c : {Case{1.0f, 8}, Case{0.0f, 2}, Case{-1.0f, 2}}) {
         SCOPED_TRACE(c.thickness);
         const RoadGeometry g = BuildRoad(curve, 6.0f, c.thickness);
-        EXPECT_EQ(g.vertices.size(), c.perRing * static_cast<std::size_t>(curve.NumPoints()) + (c.perRing == 8 ? 8 : 0));
+        EXPECT_EQ(g.vertices.size(),
+                  c.perRing * static_cast<std::size_t>(curve.NumPoints()) + (c.perRing == 8 ? 8 : 0));
         ExpectWindingMatchesNormals(g);
         // Each ring's top edge is the path's width across, centred on the path.
         for (int i = 0; i < curve.NumPoints(); i += 17) {

@@ -43,8 +43,9 @@ public:
     }
     void OnCollisionEnter(const Collision& c) override {
         g_events.push_back(sceneObject().name() + " hit " + c.gameObject->name());
-        g_collisions.push_back(SeenCollision{sceneObject().name(), c.gameObject->name(), c.collider->sceneObject().name(),
-                                             static_cast<bool>(c.rigidbody), c.normal, c.relativeVelocity});
+        g_collisions.push_back(SeenCollision{sceneObject().name(), c.gameObject->name(),
+                                             c.collider->sceneObject().name(), static_cast<bool>(c.rigidbody), c.normal,
+                                             c.relativeVelocity});
     }
 };
 
@@ -272,8 +273,8 @@ TEST_P(TriggerPassTest, KinematicBodyThroughTriggerRaisesOneEnterAndOneExitOnBot
     EXPECT_EQ(g_events, (std::vector<std::string>{"Gate enter Car", "Car enter Gate"}));
     EXPECT_LT(std::fabs(mover->transform().position().x), 1.5f);  // inside the gate now
     Frames(60);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"Gate enter Car", "Car enter Gate", "Gate exit Car",
-                                                  "Car exit Gate"}));
+    EXPECT_EQ(g_events,
+              (std::vector<std::string>{"Gate enter Car", "Car enter Gate", "Gate exit Car", "Car exit Gate"}));
     EXPECT_GT(mover->transform().position().x, 4.0f);
 }
 
@@ -326,7 +327,9 @@ TEST_F(PhysicsTest, ShapesOnDescendantsCollideAsTheirBodysOwner) {
     EXPECT_EQ(Count("Hull hit Floor"), 0);
     ASSERT_FALSE(g_collisions.empty());
     for (const auto& c : g_collisions) {
-        if (c.receiver == "Floor") { EXPECT_EQ(c.collider, "Hull"); }
+        if (c.receiver == "Floor") {
+            EXPECT_EQ(c.collider, "Hull");
+        }
     }  // the shape, with its body's object
     EXPECT_NEAR(car->transform().position().y, 0.25f, 0.05f);
     EXPECT_NEAR(hull->transform().localPosition().y, 0.0f, 1e-6f);
@@ -667,7 +670,9 @@ TEST_F(PhysicsTest, ShapesAndBodiesComeFromSceneFiles) {
     ASSERT_TRUE(SceneManager::LoadScene("Level"));
     Frames(120);
     SceneObject* crate = nullptr;
-    ForEachSceneObject([&](SceneObject& o) { if (o.name() == "Crate") crate = &o; });
+    ForEachSceneObject([&](SceneObject& o) {
+        if (o.name() == "Crate") crate = &o;
+    });
     ASSERT_NE(crate, nullptr);
     auto* body = crate->GetComponent<Rigidbody>();
     EXPECT_FLOAT_EQ(body->mass(), 3.0f);

@@ -58,8 +58,8 @@ TEST_F(CameraTest, RaysAndWorldPointsInvertScreenPoints) {
                     (cam->transform().position() + cam->transform().forward() * 4).x, 1e-3f);
     }
     // Camera space looks down -z.
-    const Vector3 ahead = cam->worldToCameraMatrix().MultiplyPoint3x4(cam->transform().position() +
-                                                                       cam->transform().forward() * 5);
+    const Vector3 ahead =
+        cam->worldToCameraMatrix().MultiplyPoint3x4(cam->transform().position() + cam->transform().forward() * 5);
     EXPECT_NEAR(ahead.z, -5, 1e-4f);
 }
 

@@ -121,8 +121,8 @@ TEST_F(MeshRenderTest, FiveHundredMeshesInTwentyMaterialsNeedFewDrawCalls) {
     for (int i = 0; i < 20; ++i)
         materials.push_back(NewMaterial(i % 2 ? "Lit" : "Vehicle", Color::HSVToRGB(i / 20.0f, 1, 1)));
     for (int i = 0; i < 500; ++i)
-        MakeBox(materials[static_cast<std::size_t>(i % 20)], {static_cast<float>(i % 25) - 12.0f,
-                                                               static_cast<float>(i / 25) - 10.0f, 0},
+        MakeBox(materials[static_cast<std::size_t>(i % 20)],
+                {static_cast<float>(i % 25) - 12.0f, static_cast<float>(i / 25) - 10.0f, 0},
                 i % 2 ? "sphere" : "box");  // each material keeps one mesh
     Render();
     const RenderStats& s = Renderer::Stats();

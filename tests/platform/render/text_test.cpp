@@ -72,7 +72,8 @@ TEST_F(TextTest, DrawnTextStaysInsideItsMeasuredRectangle) {
         for (int y = 0; y < kSize; ++y) {
             for (int x = 0; x < kSize; ++x) {
                 const bool lit = px[(y * kSize + x) * 4] > 40;
-                const bool in = x + 1 >= box.xMin() && x <= box.xMax() + 1 && y + 1 >= box.yMin() && y <= box.yMax() + 1;
+                const bool in =
+                    x + 1 >= box.xMin() && x <= box.xMax() + 1 && y + 1 >= box.yMin() && y <= box.yMax() + 1;
                 if (lit && in) ++inside;
                 if (lit && !in) ++outside;
             }
@@ -142,10 +143,9 @@ TEST_F(TextTest, DamagedFontsAreRefusedAndTextFallsBackToTheDefaultFont) {
     std::string flattened = good;
     for (std::size_t entry = 12; entry + 16 <= good.size() && entry < 12 + 16 * 64; entry += 16) {
         if (good.compare(entry, 4, "hhea") != 0) continue;
-        const std::size_t at = (static_cast<unsigned char>(good[entry + 8]) << 24 |
-                                static_cast<unsigned char>(good[entry + 9]) << 16 |
-                                static_cast<unsigned char>(good[entry + 10]) << 8 |
-                                static_cast<unsigned char>(good[entry + 11]));
+        const std::size_t at =
+            (static_cast<unsigned char>(good[entry + 8]) << 24 | static_cast<unsigned char>(good[entry + 9]) << 16 |
+             static_cast<unsigned char>(good[entry + 10]) << 8 | static_cast<unsigned char>(good[entry + 11]));
         flattened.replace(at + 4, 4, std::string("\0\1\0\0", 4));  // ascender 1, descender 0
     }
     ASSERT_NE(flattened, good);

@@ -54,8 +54,9 @@ TEST_F(TextureTest, PngFilesLoadAsTexturesAndDrawOnMeshes) {
     EXPECT_TRUE(Near(At(56, 8), 255, 255, 255));
 
     // Material data files name their texture.
-    WriteAsset("materials/Road.json",
-               R"({"type": "Material", "_shader": "Unlit", "_color": [0, 1, 0, 1], "_texture": {"asset": "textures/check.png"},
+    WriteAsset(
+        "materials/Road.json",
+        R"({"type": "Material", "_shader": "Unlit", "_color": [0, 1, 0, 1], "_texture": {"asset": "textures/check.png"},
                    "_values": {"_Glow": 2, "_Tint": [1, 0.5, 0]}})");
     auto* road = Assets::Load<Material>("materials/Road.json");
     ASSERT_NE(road, nullptr);
@@ -94,7 +95,7 @@ TEST_F(TextureTest, CameraRendersIntoItsTargetTexture) {
     target->ReadPixels(px.data());
     EXPECT_EQ(px[(8 * 16 + 8) * 4], 255);  // the box
     EXPECT_EQ(px[(8 * 16 + 8) * 4 + 1], 255);
-    EXPECT_EQ(px[2], 255);  // corner: the blue background
+    EXPECT_EQ(px[2], 255);             // corner: the blue background
     EXPECT_TRUE(IsBlack(At(32, 32)));  // nothing went to the window
 }
 
@@ -110,7 +111,8 @@ void main() { v_uv = a_uv; gl_Position = vec4(a_position.xy, 0.0, 1.0); })";
     Shader::Register("Test/Invert", vs, R"(#version 300 es
 precision highp float;
 in vec2 v_uv; out vec4 o_color; uniform sampler2D _MainTex;
-void main() { o_color = vec4(1.0 - texture(_MainTex, v_uv).rgb, 1.0); })", full);
+void main() { o_color = vec4(1.0 - texture(_MainTex, v_uv).rgb, 1.0); })",
+                     full);
     // World z rebuilt from the depth texture through the inverse view-projection, as a
     // height fog does: (z + 1) into red.
     Shader::Register("Test/WorldZ", vs, R"(#version 300 es
@@ -122,7 +124,8 @@ void main() {
     vec4 world = _Matrix_Inv_VP * vec4(v_uv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
     world /= world.w;
     o_color = vec4(clamp(world.z + 1.0, 0.0, 1.0), texture(_MainTex, v_uv).g, 0.0, 1.0);
-})", full);
+})",
+                     full);
 
     Camera* cam = MakeCamera({0, 0, -2});
     MakeBox(NewMaterial("Unlit", Color(0.2f, 0.6f, 0)));

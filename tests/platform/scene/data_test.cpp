@@ -44,10 +44,10 @@ public:
     Vector3 _offset;
     Quaternion _turn;
     std::vector<Band> _bands;
-    Ref<SceneObject> _sibling;   // inside the same tree
-    Ref<Part> _partner;          // a component, referenced through its object's id
-    Ref<SceneObject> _outside;   // outside the copied tree
-    Ref<Tuning> _tuning;         // a data asset file
+    Ref<SceneObject> _sibling;  // inside the same tree
+    Ref<Part> _partner;         // a component, referenced through its object's id
+    Ref<SceneObject> _outside;  // outside the copied tree
+    Ref<Tuning> _tuning;        // a data asset file
     bool _flag = false;
     static void Describe(TypeBuilder<Part>& t) {
         t.Field("_kind", &Part::_kind)
@@ -222,9 +222,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NotJson", "scenes/Bad.json", R"({"objects": [)", "Bad.json|not valid JSON"},
         BadCase{"UnknownType", "scenes/Bad.json", R"({"objects": [{"name": "O", "components": [{"type": "Nope"}]}]})",
                 "scenes/Bad.json|object 'O'|unknown component type 'Nope'"},
-        BadCase{"UnknownField", "scenes/Bad.json",
-                R"({"objects": [{"name": "O", "children": [{"name": "K", "components": [{"type": "Part", "_nope": 1}]}]}]})",
-                "scenes/Bad.json|object 'O/K'|component 'Part'|field '_nope'"},
+        BadCase{
+            "UnknownField", "scenes/Bad.json",
+            R"({"objects": [{"name": "O", "children": [{"name": "K", "components": [{"type": "Part", "_nope": 1}]}]}]})",
+            "scenes/Bad.json|object 'O/K'|component 'Part'|field '_nope'"},
         BadCase{"WrongValueType", "scenes/Bad.json",
                 R"({"objects": [{"name": "O", "components": [{"type": "Part", "_count": "seven"}]}]})",
                 "object 'O'|field '_count'|expected a whole number"},

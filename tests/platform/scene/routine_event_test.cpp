@@ -200,8 +200,8 @@ TEST(Event, OrderedSnapshotSemanticsWithMembersAndTokens) {
 
     seen.clear();
     e.Remove(self);
-    e.Remove(self);                   // absent: harmless
-    e.Remove(&one, &Listener::On);    // absent: harmless
+    e.Remove(self);                 // absent: harmless
+    e.Remove(&one, &Listener::On);  // absent: harmless
     e.Remove(&two, &Listener::On);
     e.Raise(3);
     EXPECT_EQ(seen, (std::vector<int>{1003}));

@@ -40,7 +40,7 @@ TEST_F(TimeTest, ScaledAndUnscaledClocksAndFixedStepsFollowTheTimeScale) {
 
     Time::timeScale(0);
     Frames(10, 0.02);
-    EXPECT_EQ(counter->fixedSteps, 75);  // paused: no physics steps
+    EXPECT_EQ(counter->fixedSteps, 75);                                           // paused: no physics steps
     EXPECT_NEAR(Time::realtimeSinceStartup() - Time::unscaledTime(), 0.0, 1e-6);  // deterministic real time
 
     // A stall is clamped to the longest accepted frame.

@@ -29,7 +29,8 @@ protected:
     std::shared_ptr<JavaObject> GetVibrator() {
         auto player = bridge.FindClass(AndroidBridge::kPlayerClassName);
         auto activity = std::get<std::shared_ptr<JavaObject>>(bridge.GetStatic(player, "currentActivity"));
-        return std::get<std::shared_ptr<JavaObject>>(bridge.Call(activity, "getSystemService", {std::string("vibrator")}));
+        return std::get<std::shared_ptr<JavaObject>>(
+            bridge.Call(activity, "getSystemService", {std::string("vibrator")}));
     }
 
     DesktopAndroidBridge bridge;
@@ -51,8 +52,8 @@ TEST_F(BridgeTest, OneShotAndWaveformVibrationsAreRecordedAndRumble) {
     const JavaArgs waveformArgs = {std::vector<std::int64_t>{0, 30, 20, 50}, std::vector<std::int32_t>{0, 51, 0, 102},
                                    std::int32_t{-1}};
     bridge.Call(vibrator, "vibrate", {bridge.CallStatic(effects, "createWaveform", waveformArgs)});
-    bridge.Call(vibrator, "vibrate", {bridge.CallStatic(effects, "createWaveform",
-                                                        {std::vector<std::int64_t>{10, 100}, std::int32_t{0}})});
+    bridge.Call(vibrator, "vibrate",
+                {bridge.CallStatic(effects, "createWaveform", {std::vector<std::int64_t>{10, 100}, std::int32_t{0}})});
     bridge.Call(vibrator, "cancel", {});
     bridge.Call(vibrator, "vibrate", {std::int64_t{15}});
     bridge.Call(vibrator, "vibrate", {std::vector<std::int64_t>{5, 25}, std::int32_t{-1}});
@@ -103,10 +104,14 @@ TEST_F(BridgeTest, UnknownNamesAndWrongArgumentsRaiseAndAreRecorded) {
         {"unknown class", [&] { bridge.FindClass("android.os.NoSuchThing"); }, "ClassNotFoundException"},
         {"unknown method", [&] { bridge.Call(vibrator, "explode", {}); }, "no method explode() in android.os.Vibrator"},
         {"int where long is wanted",
-         [&] { bridge.CallStatic(effects, "createOneShot", {std::int32_t{40}, std::int32_t{255}}); },
+         [&] {
+             bridge.CallStatic(effects, "createOneShot", {std::int32_t{40}, std::int32_t{255}});
+         },
          "createOneShot(int, int)"},
         {"amplitude out of range",
-         [&] { bridge.CallStatic(effects, "createOneShot", {std::int64_t{40}, std::int32_t{256}}); },
+         [&] {
+             bridge.CallStatic(effects, "createOneShot", {std::int64_t{40}, std::int32_t{256}});
+         },
          "IllegalArgumentException"},
         {"waveform lengths differ",
          [&] {
@@ -115,7 +120,9 @@ TEST_F(BridgeTest, UnknownNamesAndWrongArgumentsRaiseAndAreRecorded) {
          },
          "equal length"},
         {"repeat out of range",
-         [&] { bridge.CallStatic(effects, "createWaveform", {std::vector<std::int64_t>{1, 2}, std::int32_t{2}}); },
+         [&] {
+             bridge.CallStatic(effects, "createWaveform", {std::vector<std::int64_t>{1, 2}, std::int32_t{2}});
+         },
          "repeat index"},
         {"unknown static field", [&] { bridge.GetStatic(effects, "MAGIC"); }, "NoSuchFieldError"},
         {"static call on an instance", [&] { bridge.CallStatic(vibrator, "createOneShot", {}); }, "not a class"},

@@ -43,9 +43,9 @@ TEST(ContentBundle, PacksAndReadsScenesAndAssets) {
                                             {"scenes/sub/B.json", Bytes("{}")}},
                                            error);
     ASSERT_TRUE(bytes) << error;
-    EXPECT_EQ(*bytes, Forge({{0, "scenes/A.json", "{}"},
-                             {0, "templates/T.json", "{\"root\": {}}"},
-                             {0, "scenes/sub/B.json", "{}"}}));
+    EXPECT_EQ(
+        *bytes,
+        Forge({{0, "scenes/A.json", "{}"}, {0, "templates/T.json", "{\"root\": {}}"}, {0, "scenes/sub/B.json", "{}"}}));
     const auto bundle = ContentBundle::Read(*bytes, "b", error);
     ASSERT_NE(bundle, nullptr) << error;
     EXPECT_EQ(bundle->GetAllScenePaths(), std::vector<std::string>{"A"});
@@ -86,8 +86,7 @@ std::vector<std::uint8_t> Damaged() {
 INSTANTIATE_TEST_SUITE_P(
     Bundles, ContentBundleRefuses,
     ::testing::Values(RefusedCase{"NotABundle", Bytes("PK\x03\x04 a zip file, not ours"), "not a content bundle"},
-                      RefusedCase{"CutShort", CutShort(), "cut short"},
-                      RefusedCase{"Damaged", Damaged(), "checksum"},
+                      RefusedCase{"CutShort", CutShort(), "cut short"}, RefusedCase{"Damaged", Damaged(), "checksum"},
                       RefusedCase{"Version", Forge({}, 2), "unknown version 2"},
                       RefusedCase{"ParentFolder", Forge({{0, "scenes/../../x.json", "{}"}}), "\"..\""},
                       RefusedCase{"Absolute", Forge({{0, "/etc/x", "{}"}}), "absolute path"},
@@ -103,8 +102,8 @@ TEST(ContentBundle, ASizeBeyondTheFileIsRefused) {
     bytes[8 + 8 + 1 + 2 + 1 + 5] = 1;
     const std::vector<std::uint8_t> body(bytes.begin(), bytes.end() - 8);
     const std::uint32_t crc = ContentBundle::Checksum(body);
-    for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + static_cast<std::size_t>(i)] =
-        static_cast<std::uint8_t>(crc >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[bytes.size() - 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (8 * i));
     std::string error;
     EXPECT_EQ(ContentBundle::Read(bytes, "big", error), nullptr);
     EXPECT_NE(error.find("entry 'a' is cut short"), std::string::npos) << error;

@@ -184,7 +184,8 @@ TEST(Http, NetworkErrors) {
     // A chunked body that stops before its last chunk.
     {
         TestHttpServer server([](const TestRequest&) {
-            return std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n5\r\nhello\r\n");
+            return std::string(
+                "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n5\r\nhello\r\n");
         });
         auto request = HttpRequest::Get(server.Url("/chunks"));
         request->Send();
@@ -226,11 +227,9 @@ TEST(Http, AbortStopsARequestInFlight) {
 
 TEST(Http, FormAndRawPostsArriveIntact) {
     TestHttpServer server([](const TestRequest&) { return MakeResponse(200, "OK", "ok"); });
-    auto form = HttpRequest::Post(server.Url("/form"), {{"name", "a b&c=d"},
-                                                        {"symbols", "100% +/?#"},
-                                                        {"empty", ""},
-                                                        {"ключ", "é"},
-                                                        {"a&b", "x=y"}});
+    auto form = HttpRequest::Post(
+        server.Url("/form"),
+        {{"name", "a b&c=d"}, {"symbols", "100% +/?#"}, {"empty", ""}, {"ключ", "é"}, {"a&b", "x=y"}});
     const std::string json = R"({"score":12,"name":"Zoë"})";
     auto raw = HttpRequest::PostRaw(server.Url("/json"), json, "application/json");
     form->Send();
@@ -310,9 +309,11 @@ TEST(Http, ImageResponseIsDecodedToRgba) {
     // A 3x2 RGB PNG: red, green, blue / white, black, grey.
     const unsigned char rgb[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 128, 128, 128};
     std::string png;
-    stbi_write_png_to_func([](void* context, void* data, int size) {
-        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
-    }, &png, 3, 2, 3, rgb, 3 * 3);
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+        },
+        &png, 3, 2, 3, rgb, 3 * 3);
     ASSERT_FALSE(png.empty());
 
     TestHttpServer server([&](const TestRequest& req) {

@@ -8,9 +8,9 @@
 #include "platform/core/log.h"
 #include "platform/services/json.h"
 
-using platform::OrderedJson;
 using platform::LogCapture;
 using platform::LogType;
+using platform::OrderedJson;
 
 namespace records {
 
@@ -29,7 +29,7 @@ class Track {
 public:
     Track() = default;
     Track(std::string title, double length, std::vector<Pickup> pickups)
-        : _title(std::move(title)), _length(length), _pickups(std::move(pickups)) {}
+            : _title(std::move(title)), _length(length), _pickups(std::move(pickups)) {}
     const std::string& Title() const { return _title; }
     double Length() const { return _length; }
     const std::vector<Pickup>& Pickups() const { return _pickups; }
@@ -94,8 +94,8 @@ TEST(OrderedJson, MalformedTextOrWrongShapeGivesFalseAndAnErrorAndKeepsTheRecord
 TEST(OrderedJson, DocumentKeepsInsertionOrderAndHasBothTextForms) {
     OrderedJson doc;
     std::string error;
-    ASSERT_TRUE(platform::ParseJson(R"({"z": 1, "a": [true, 2.5, "s"], "m": {"y": null, "b": 4294967296}})", doc,
-                                    &error))
+    ASSERT_TRUE(
+        platform::ParseJson(R"({"z": 1, "a": [true, 2.5, "s"], "m": {"y": null, "b": 4294967296}})", doc, &error))
         << error;
     EXPECT_EQ(platform::ToCompactText(doc), R"({"z":1,"a":[true,2.5,"s"],"m":{"y":null,"b":4294967296}})");
     doc["new"] = 1;

@@ -174,13 +174,16 @@ TEST(PreferenceStore, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
         void (*damage)(const std::string& path);
     };
     const Case cases[] = {
-        {"garbage", [](const std::string& path) {
+        {"garbage",
+         [](const std::string& path) {
              ASSERT_TRUE(Files::WriteAllTextAtomic(path, std::string(3000, 'G') + "not a database"));
          }},
-        {"another program's database", [](const std::string& path) {
+        {"another program's database",
+         [](const std::string& path) {
              RunSql(path, "CREATE TABLE scores(x INTEGER); INSERT INTO scores VALUES(1);");
          }},
-        {"table dropped", [](const std::string& path) {
+        {"table dropped",
+         [](const std::string& path) {
              {
                  PreferenceStore store(path);
                  store.SetInt("a", 1);
@@ -188,7 +191,8 @@ TEST(PreferenceStore, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
              }
              RunSql(path, "DROP TABLE prefs; CREATE TABLE other(y);");
          }},
-        {"table with other columns", [](const std::string& path) {
+        {"table with other columns",
+         [](const std::string& path) {
              {
                  PreferenceStore store(path);
                  store.SetInt("a", 1);
@@ -230,12 +234,13 @@ TEST(PreferenceStore, FileChangedBehindTheStoreGetsTheWholeStoreAtSave) {
         size_t asideFiles;
     };
     const Case cases[] = {
-        {"overwritten in place", [](const std::string& path) {
+        {"overwritten in place",
+         [](const std::string& path) {
              std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(4096, 'X');
-         }, 1},
-        {"replaced by another file", [](const std::string& path) {
-             ASSERT_TRUE(Files::WriteAllTextAtomic(path, std::string(4096, 'X')));
-         }, 1},
+         },
+         1},
+        {"replaced by another file",
+         [](const std::string& path) { ASSERT_TRUE(Files::WriteAllTextAtomic(path, std::string(4096, 'X'))); }, 1},
         {"deleted", [](const std::string& path) { ASSERT_TRUE(Files::Delete(path)); }, 0},
     };
     for (const Case& c : cases) {
@@ -268,8 +273,9 @@ TEST(PreferenceStore, GarbledEntriesAreDroppedAndTheRestKept) {
         store.SetInt("bad value", 2);
         ASSERT_TRUE(store.Save());
     }
-    RunSql(path, "UPDATE prefs SET kind = 9 WHERE key = 'bad kind';"
-                 "UPDATE prefs SET value = 'text' WHERE key = 'bad value';");
+    RunSql(path,
+           "UPDATE prefs SET kind = 9 WHERE key = 'bad kind';"
+           "UPDATE prefs SET value = 'text' WHERE key = 'bad value';");
     {
         LogCapture log;
         PreferenceStore store(path);
@@ -308,14 +314,8 @@ TEST(PreferenceStore, KeysAndValuesWithQuotesAndSqlAreStoredVerbatim) {
     TempDir dir;
     const std::string path = dir / "prefs.sqlite";
     const std::vector<std::string> keys = {
-        "it's",
-        "\"double\"",
-        "x'); DROP TABLE prefs; --",
-        "'; DELETE FROM prefs WHERE '1'='1",
-        "%_*?",
-        "",
-        std::string("nul\0inside", 10),
-        "ключ",
+        "it's", "\"double\"", "x'); DROP TABLE prefs; --",    "'; DELETE FROM prefs WHERE '1'='1",
+        "%_*?", "",           std::string("nul\0inside", 10), "ключ",
     };
     {
         PreferenceStore store(path);

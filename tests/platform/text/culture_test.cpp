@@ -23,7 +23,7 @@ TEST(Culture, DoubleTexts) {
         {-0.0, "0"},
         {-2.5, "-2.5"},
         {100.0, "100"},
-        {0.1 + 0.2, "0.3"},            // 15 digits hide the binary noise
+        {0.1 + 0.2, "0.3"},  // 15 digits hide the binary noise
         {1.0 / 3.0, "0.333333333333333"},
         {2.0 / 3.0, "0.666666666666667"},
         {123456789012345.0, "123456789012345"},  // exponent 14: still fixed
@@ -65,15 +65,33 @@ TEST(Culture, LenientNumberParses) {
         double value;
     };
     const Case doubles[] = {
-        {"1.5", true, 1.5},         {"  -2.25\t", true, -2.25},  {"+3", true, 3},
-        {"1e3", true, 1000},        {"1.5E-2", true, 0.015},     {"-1.2e+2", true, -120},
-        {"1,234,567.5", true, 1234567.5}, {".5", true, 0.5},    {"5.", true, 5},
-        {"1e-400", true, 0},        {"Infinity", true, HUGE_VAL}, {"-infinity", true, -HUGE_VAL},
-        {"", false, 0},             {"   ", false, 0},           {"abc", false, 0},
-        {"1.5x", false, 0},         {"1e", false, 0},            {"1e+", false, 0},
-        {"--1", false, 0},          {"1 2", false, 0},           {",5", false, 0},
-        {"0x10", false, 0},         {"1e400", false, 0},         {".", false, 0},
-        {"1.2.3", false, 0},        {"inf", false, 0},           {"1.5,0", false, 0},
+        {"1.5", true, 1.5},
+        {"  -2.25\t", true, -2.25},
+        {"+3", true, 3},
+        {"1e3", true, 1000},
+        {"1.5E-2", true, 0.015},
+        {"-1.2e+2", true, -120},
+        {"1,234,567.5", true, 1234567.5},
+        {".5", true, 0.5},
+        {"5.", true, 5},
+        {"1e-400", true, 0},
+        {"Infinity", true, HUGE_VAL},
+        {"-infinity", true, -HUGE_VAL},
+        {"", false, 0},
+        {"   ", false, 0},
+        {"abc", false, 0},
+        {"1.5x", false, 0},
+        {"1e", false, 0},
+        {"1e+", false, 0},
+        {"--1", false, 0},
+        {"1 2", false, 0},
+        {",5", false, 0},
+        {"0x10", false, 0},
+        {"1e400", false, 0},
+        {".", false, 0},
+        {"1.2.3", false, 0},
+        {"inf", false, 0},
+        {"1.5,0", false, 0},
     };
     for (const Case& c : doubles) {
         double out = -777;
@@ -193,7 +211,7 @@ TEST(Culture, DatePatterns) {
         {"'Day' d 'of' M", "Day 5 of 3"},
         {"\"at\" H\\h", "at 14h"},
         {"%d", "5"},
-        {"d", "03/05/2024"},   // one letter: the standard short date
+        {"d", "03/05/2024"},  // one letter: the standard short date
         {"s", "2024-03-05T14:07:09"},
         {"T", "14:07:09"},
         {"R", "Tue, 05 Mar 2024 14:07:09 GMT"},
@@ -202,7 +220,8 @@ TEST(Culture, DatePatterns) {
     EXPECT_EQ(FormatDateTime(DateTime(2024, 3, 5, 10, 0, 0), "HH:mm:ss.FFF"), "10:00:00");  // no bare point
     EXPECT_EQ(FormatDateTime(DateTime(7, 1, 1), "yy yyyy"), "07 0007");
     EXPECT_EQ(FormatDateTime(dt.WithKind(DateTimeKind::Utc), "HH:mmK"), "14:07Z");
-    for (const char* bad : {"'open", "x", "HH\\", "fffffffff", "%"}) EXPECT_THROW(FormatDateTime(dt, bad), FormatError) << bad;
+    for (const char* bad : {"'open", "x", "HH\\", "fffffffff", "%"})
+        EXPECT_THROW(FormatDateTime(dt, bad), FormatError) << bad;
 }
 
 TEST(Culture, HttpDates) {
@@ -212,16 +231,19 @@ TEST(Culture, HttpDates) {
     EXPECT_EQ(out, expected);
     EXPECT_EQ(out.Kind(), DateTimeKind::Utc);
     EXPECT_TRUE(TryParseHttpDate("sun, 06 nov 1994 08:49:37 GMT", out));  // names in any case
-    for (const char* bad : {"Mon, 06 Nov 1994 08:49:37 GMT",   // wrong day name
-                            "Sun, 6 Nov 1994 08:49:37 GMT",    // exact: two-digit day
-                            " Sun, 06 Nov 1994 08:49:37 GMT",  // exact: no white space
+    for (const char* bad : {"Mon, 06 Nov 1994 08:49:37 GMT",              // wrong day name
+                            "Sun, 6 Nov 1994 08:49:37 GMT",               // exact: two-digit day
+                            " Sun, 06 Nov 1994 08:49:37 GMT",             // exact: no white space
                             "Sun, 06 Nov 1994 08:49:37 UTC", "Sunday, 06-Nov-94 08:49:37 GMT",
                             "Sun, 31 Nov 1994 08:49:37 GMT", "Sun, 06 Nov 1994 25:49:37 GMT", ""})
         EXPECT_FALSE(TryParseHttpDate(bad, out)) << bad;
 
-    const char* forms[] = {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
-                           "Sun Nov  6 08:49:37 1994",      "  Sun, 6 Nov 1994 08:49:37 UTC ",
-                           "06 Nov 1994 08:49:37",          "Sun, 06 Nov 1994 09:49:37 +0100",
+    const char* forms[] = {"Sun, 06 Nov 1994 08:49:37 GMT",
+                           "Sunday, 06-Nov-94 08:49:37 GMT",
+                           "Sun Nov  6 08:49:37 1994",
+                           "  Sun, 6 Nov 1994 08:49:37 UTC ",
+                           "06 Nov 1994 08:49:37",
+                           "Sun, 06 Nov 1994 09:49:37 +0100",
                            "Nov 6 08:49:37 1994"};
     for (const char* text : forms) {
         DateTime general;

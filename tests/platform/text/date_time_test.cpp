@@ -104,8 +104,8 @@ TEST(DateTime, CalendarEdgeDates) {
         int year, month;
         int days;
     };
-    const Case months[] = {{1900, 2, 28}, {2000, 2, 29}, {2024, 2, 29}, {2023, 2, 28}, {2100, 2, 28},
-                           {2024, 4, 30}, {2024, 12, 31}, {1, 1, 31}, {9999, 12, 31}};
+    const Case months[] = {{1900, 2, 28}, {2000, 2, 29},  {2024, 2, 29}, {2023, 2, 28}, {2100, 2, 28},
+                           {2024, 4, 30}, {2024, 12, 31}, {1, 1, 31},    {9999, 12, 31}};
     for (const Case& c : months) {
         SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month));
         EXPECT_EQ(DateTime::DaysInMonth(c.year, c.month), c.days);

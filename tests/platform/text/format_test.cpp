@@ -126,8 +126,8 @@ TEST(Format, DatesSpansAndExtensionPoints) {
 }
 
 TEST(Format, BadFormatStringsThrowWithTheStringInTheMessage) {
-    const char* bad[] = {"{0", "{0}{", "{", "}", "{x}", "{-1}", "{ 0}", "{0,}", "{0,x}", "{0:F2", "{0:a{b}",
-                         "{2}", "{1}{0}", "{0,1000000}"};
+    const char* bad[] = {"{0",   "{0}{",  "{",     "}",       "{x}", "{-1}",   "{ 0}",
+                         "{0,}", "{0,x}", "{0:F2", "{0:a{b}", "{2}", "{1}{0}", "{0,1000000}"};
     for (const char* f : bad) {
         try {
             (void)Format(f, 1);
@@ -136,9 +136,9 @@ TEST(Format, BadFormatStringsThrowWithTheStringInTheMessage) {
             EXPECT_NE(std::string(e.what()).find(f), std::string::npos) << e.what();
         }
     }
-    EXPECT_THROW((void)Format("{0:D2}", 1.5), FormatError);   // D is for integers only
-    EXPECT_THROW((void)Format("{0:Q}", 1), FormatError);      // no such specifier
-    EXPECT_THROW((void)Format("{0:'0}", 1), FormatError);     // unclosed quote in a custom pattern
+    EXPECT_THROW((void)Format("{0:D2}", 1.5), FormatError);  // D is for integers only
+    EXPECT_THROW((void)Format("{0:Q}", 1), FormatError);     // no such specifier
+    EXPECT_THROW((void)Format("{0:'0}", 1), FormatError);    // unclosed quote in a custom pattern
     EXPECT_THROW((void)Format("{0:F1000}", 1.0), FormatError);
     EXPECT_THROW((void)Format("{0:%}", DateTime(2024, 1, 1)), FormatError);
     try {

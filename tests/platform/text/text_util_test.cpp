@@ -29,26 +29,28 @@ TEST(Utf, MalformedInputBecomesReplacementCharacters) {
         std::u16string utf16;
     };
     const Case cases[] = {
-        {"a\x80z", u"a\uFFFDz"},                   // stray continuation byte
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},             // overlong '/'
-        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},   // encoded surrogate
+        {"a\x80z", u"a\uFFFDz"},                            // stray continuation byte
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong '/'
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
         {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
-        {"\xE2\x82", u"\uFFFD"},                   // truncated: one replacement for the maximal subpart
+        {"\xE2\x82", u"\uFFFD"},                            // truncated: one replacement for the maximal subpart
         {"\xE2\x82z", u"\uFFFDz"},
         {"\xFF", u"\uFFFD"},
-        {"\xEF\xBF\xBD", u"\uFFFD"},               // a real U+FFFD stays one
+        {"\xEF\xBF\xBD", u"\uFFFD"},  // a real U+FFFD stays one
     };
     for (const Case& c : cases) EXPECT_EQ(ToUtf16(c.utf8), c.utf16);
     EXPECT_FALSE(IsValidUtf8("a\x80"));
     EXPECT_TRUE(IsValidUtf8("\xEF\xBF\xBD"));
     const char16_t lone[] = {u'a', 0xD800, u'b', 0xDC00, 0};
-    EXPECT_EQ(ToUtf8(std::u16string_view(lone)), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(ToUtf8(std::u16string_view(lone)),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
     EXPECT_EQ(ToUtf8(char32_t{0x110000}), "\xEF\xBF\xBD");
 }
 
 TEST(StringUtil, CaseAndComparison) {
     EXPECT_EQ(ToUpperInvariant("abc xyz 123 \xC3\xA9\xC3\xBF \xD0\xB4 \xCE\xB1"),
-              "ABC XYZ 123 \xC3\x89\xC5\xB8 \xD0\x94 \xCE\x91");  // é ÿ д α
+              "ABC XYZ 123 \xC3\x89\xC5\xB8 \xD0\x94 \xCE\x91");                                          // é ÿ д α
     EXPECT_EQ(ToLowerInvariant("HeLLo \xC3\x89 \xC5\x81 \xCE\xA3"), "hello \xC3\xA9 \xC5\x82 \xCF\x83");  // É Ł Σ
     EXPECT_EQ(ToUpperInvariant("bad\xFFtail"), "BAD\xFFTAIL");  // unknown bytes pass through
     EXPECT_EQ(CompareOrdinalIgnoreCase("apple", "APPLE"), 0);

@@ -18,16 +18,16 @@ struct Known {
 
 // Midpoints from the curves' definitions (worked by hand, not by this code).
 const std::vector<Known> kKnown = {
-    {Ease::Linear, 0.5f},          {Ease::InSine, 0.29289322f},   {Ease::OutSine, 0.70710678f},
-    {Ease::InOutSine, 0.5f},       {Ease::InQuad, 0.25f},         {Ease::OutQuad, 0.75f},
-    {Ease::InOutQuad, 0.5f},       {Ease::InCubic, 0.125f},       {Ease::OutCubic, 0.875f},
-    {Ease::InOutCubic, 0.5f},      {Ease::InQuart, 0.0625f},      {Ease::OutQuart, 0.9375f},
-    {Ease::InOutQuart, 0.5f},      {Ease::InQuint, 0.03125f},     {Ease::OutQuint, 0.96875f},
-    {Ease::InOutQuint, 0.5f},      {Ease::InExpo, 0.03125f},      {Ease::OutExpo, 0.96875f},
-    {Ease::InOutExpo, 0.5f},       {Ease::InCirc, 0.13397460f},   {Ease::OutCirc, 0.86602540f},
-    {Ease::InOutCirc, 0.5f},       {Ease::InBack, -0.08769750f},  {Ease::OutBack, 1.08769750f},
-    {Ease::InOutBack, 0.5f},       {Ease::InElastic, -0.015625f}, {Ease::OutElastic, 1.015625f},
-    {Ease::InOutElastic, 0.5f},    {Ease::InBounce, 0.234375f},   {Ease::OutBounce, 0.765625f},
+    {Ease::Linear, 0.5f},       {Ease::InSine, 0.29289322f},   {Ease::OutSine, 0.70710678f},
+    {Ease::InOutSine, 0.5f},    {Ease::InQuad, 0.25f},         {Ease::OutQuad, 0.75f},
+    {Ease::InOutQuad, 0.5f},    {Ease::InCubic, 0.125f},       {Ease::OutCubic, 0.875f},
+    {Ease::InOutCubic, 0.5f},   {Ease::InQuart, 0.0625f},      {Ease::OutQuart, 0.9375f},
+    {Ease::InOutQuart, 0.5f},   {Ease::InQuint, 0.03125f},     {Ease::OutQuint, 0.96875f},
+    {Ease::InOutQuint, 0.5f},   {Ease::InExpo, 0.03125f},      {Ease::OutExpo, 0.96875f},
+    {Ease::InOutExpo, 0.5f},    {Ease::InCirc, 0.13397460f},   {Ease::OutCirc, 0.86602540f},
+    {Ease::InOutCirc, 0.5f},    {Ease::InBack, -0.08769750f},  {Ease::OutBack, 1.08769750f},
+    {Ease::InOutBack, 0.5f},    {Ease::InElastic, -0.015625f}, {Ease::OutElastic, 1.015625f},
+    {Ease::InOutElastic, 0.5f}, {Ease::InBounce, 0.234375f},   {Ease::OutBounce, 0.765625f},
     {Ease::InOutBounce, 0.5f},
 };
 
@@ -53,8 +53,8 @@ TEST(Ease, OutQuadIsTheDefault) {
 // Out(t) = 1 - In(1 - t) and InOut(t) = 1 - InOut(1 - t) for every family; a slip in one
 // formula breaks its mirror at most points, not only at the middle.
 TEST(Ease, FamiliesMirrorEachOther) {
-    const Ease in[] = {Ease::InSine, Ease::InQuad,  Ease::InCubic,   Ease::InQuart, Ease::InQuint,
-                       Ease::InExpo, Ease::InCirc,  Ease::InBack,    Ease::InElastic, Ease::InBounce};
+    const Ease in[] = {Ease::InSine, Ease::InQuad, Ease::InCubic, Ease::InQuart,   Ease::InQuint,
+                       Ease::InExpo, Ease::InCirc, Ease::InBack,  Ease::InElastic, Ease::InBounce};
     for (Ease e : in) {
         const Ease out = static_cast<Ease>(static_cast<int>(e) + 1);
         const Ease inOut = static_cast<Ease>(static_cast<int>(e) + 2);

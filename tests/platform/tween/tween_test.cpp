@@ -242,7 +242,7 @@ TEST_F(Tweening, KillByTargetStopsOnlyThatTargetsTweens) {
     EXPECT_FALSE(moveA.active());
     EXPECT_FALSE(scaleA.active());
     EXPECT_FALSE(holdsA.active());
-    EXPECT_TRUE(onA.active());  // its target is the object, not its transform
+    EXPECT_TRUE(onA.active());      // its target is the object, not its transform
     EXPECT_EQ(Tweens::Kill(a), 1);  // the object: its tweens and its transform's
     EXPECT_FALSE(onA.active());
     EXPECT_TRUE(moveB.active());
@@ -259,7 +259,12 @@ TEST_F(Tweening, SequenceIntervalDelaysTheNextTweenAndJoinRunsAlongside) {
     s.Append(Tween::To([&] { return first; }, [&](float x) { first = x; }, 1.0f, 0.25f))
         .AppendCallback([&] { order.push_back(1); })
         .AppendInterval(0.25f)
-        .Append(Tween::To([&] { ++reads; return last; }, [&](float x) { last = x; }, 1.0f, 0.5f))
+        .Append(Tween::To(
+            [&] {
+                ++reads;
+                return last;
+            },
+            [&](float x) { last = x; }, 1.0f, 0.5f))
         .Join(Tween::To([&] { return joined; }, [&](float x) { joined = x; }, 1.0f, 0.25f))
         .OnComplete([&] { order.push_back(2); });
     EXPECT_FLOAT_EQ(s.duration(), 1.0f);
@@ -273,7 +278,7 @@ TEST_F(Tweening, SequenceIntervalDelaysTheNextTweenAndJoinRunsAlongside) {
     EXPECT_EQ(reads, 1);
     EXPECT_GT(last, 0.0f);
     EXPECT_GT(joined, 0.0f);  // started together
-    Frames(14);  // 0.75 s: the joined (shorter) one is done
+    Frames(14);               // 0.75 s: the joined (shorter) one is done
     EXPECT_EQ(joined, 1.0f);
     EXPECT_LT(last, 1.0f);
     EXPECT_TRUE(s.active());
@@ -314,7 +319,7 @@ TEST_F(Tweening, SequencesNestAndInsertAtTimes) {
     EXPECT_FLOAT_EQ(outer.duration(), 0.5f);
     Frames(5);
     EXPECT_EQ(b, 0.0f);  // inserted at 0.1 s
-    Frames(10);  // 0.25 s
+    Frames(10);          // 0.25 s
     EXPECT_EQ(b, 1.0f);
     EXPECT_EQ(order, (std::vector<int>{1}));
     Frames(15);
@@ -361,9 +366,9 @@ TEST_F(Tweening, OnUpdateRunsEveryFrameAndUnscaledTweensIgnoreTheTimeScale) {
     float scaled = 0.0f, unscaled = 0.0f;
     int unscaledUpdates = 0;
     Float(scaled, 1.0f, 1.0f);
-    Tween::To([&] { return unscaled; }, [&](float x) { unscaled = x; }, 1.0f, 0.5f)
-        .SetUpdate(true)
-        .OnUpdate([&] { ++unscaledUpdates; });
+    Tween::To([&] { return unscaled; }, [&](float x) { unscaled = x; }, 1.0f, 0.5f).SetUpdate(true).OnUpdate([&] {
+        ++unscaledUpdates;
+    });
     Time::timeScale(0.0f);
     Frames(30);
     EXPECT_EQ(unscaled, 1.0f);
@@ -384,7 +389,12 @@ TEST_F(Tweening, ADestroyedTargetEndsItsTweensSilently) {
     s.Append(Tween::PunchScale(o->transform(), Vector3::one(), 1.0f)).OnComplete([&] { called = true; });
     float v = 0.0f;
     int sets = 0;
-    TweenHandle owned = Tween::To([&] { return v; }, [&](float x) { v = x; ++sets; }, 1.0f, 1.0f)
+    TweenHandle owned = Tween::To([&] { return v; },
+                                  [&](float x) {
+                                      v = x;
+                                      ++sets;
+                                  },
+                                  1.0f, 1.0f)
                             .SetTarget(o)
                             .OnComplete([&] { called = true; });
     Frames(10);
@@ -469,8 +479,7 @@ TEST_F(Tweening, CallbacksMayStartAndKillTweensWhileTheyRun) {
 TEST_F(Tweening, EndedTweensReleaseWhatTheirCallbacksCaptured) {
     auto token = std::make_shared<int>(7);
     float v = 0.0f;
-    Tween::To([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, 0.1f)
-                        .OnComplete([token] { ++*token; });
+    Tween::To([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, 0.1f).OnComplete([token] { ++*token; });
     TweenHandle k = Tween::To([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, 1.0f).OnUpdate([token] {});
     EXPECT_EQ(token.use_count(), 3);
     Frames(6);

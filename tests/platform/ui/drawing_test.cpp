@@ -70,7 +70,8 @@ TEST_F(UiDrawingTest, FillsCoverTheirShareOfTheImage) {
         img->fillAmount(c.amount);
         Render();
         px = ReadAll();
-        EXPECT_NEAR(CountRed(px, 0, 0, kWidth, kHeight), c.expected, 30) << static_cast<int>(c.method) << " " << c.origin;
+        EXPECT_NEAR(CountRed(px, 0, 0, kWidth, kHeight), c.expected, 30)
+            << static_cast<int>(c.method) << " " << c.origin;
         if (c.expected > 0) {
             EXPECT_TRUE(IsRed(At(px, static_cast<int>(c.inside.x), static_cast<int>(c.inside.y))));
         }
@@ -197,8 +198,8 @@ TEST_F(UiDrawingTest, SampleScreenShowsTextButtonBarAndImage) {
     const std::string path = (std::filesystem::path(::testing::TempDir()) / "ui_sample.png").string();
     ASSERT_TRUE(Screenshot::Capture(path));
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
-    if (const char* out = std::getenv("EVOLVE_UI_SAMPLE_OUT")) std::filesystem::copy_file(path, out,
-                                                   std::filesystem::copy_options::overwrite_existing);
+    if (const char* out = std::getenv("EVOLVE_UI_SAMPLE_OUT"))
+        std::filesystem::copy_file(path, out, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(path);
     icon->sprite(nullptr);
 }

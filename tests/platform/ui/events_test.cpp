@@ -35,8 +35,12 @@ public:
 class UiTestUnregisteredScreen : public UiTestFrontEnd {};
 
 // Records the pointer events it gets.
-class Recorder : public Component, public IPointerDownHandler, public IPointerUpHandler, public IBeginDragHandler,
-                 public IDragHandler, public IEndDragHandler {
+class Recorder : public Component,
+                 public IPointerDownHandler,
+                 public IPointerUpHandler,
+                 public IBeginDragHandler,
+                 public IDragHandler,
+                 public IEndDragHandler {
 public:
     std::vector<std::string> log;
     Vector2 lastPosition;

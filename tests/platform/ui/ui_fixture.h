@@ -77,7 +77,7 @@ protected:
     }
 
     static platform::ui::Image* MakeImage(const char* name, platform::Transform& parent, platform::Vector2 at,
-                                      platform::Vector2 size, platform::Color color) {
+                                          platform::Vector2 size, platform::Color color) {
         auto* rt = MakeRect(name, parent, at, size);
         auto* img = rt->sceneObject().AddComponent<platform::ui::Image>();
         img->color(color);

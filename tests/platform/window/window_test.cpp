@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "platform/render/screenshot.h"
 #include "../render/render_fixture.h"
+#include "platform/render/screenshot.h"
 
 using namespace platform;
 using rendertest::Near;
