@@ -41,8 +41,9 @@ BLOCK_WIDTH = 40.0
 BLOCK_DEPTH = 100.0
 BLOCK_HEIGHT = 12.0
 LAYER_ROAD = 12
-# Wall fragments fly on their own layer, which the project keeps off the vehicle's (11):
-# the vehicle ploughs through them without bumping or replaying its impact sound.
+# Wall fragments fly on their own layer, which the project keeps off every other layer: the
+# vehicle (11) ploughs through them without bumping or replaying its impact sound, and they
+# land on a floor of their own rather than on the road's triangles.
 LAYER_DEBRIS = 13
 
 # name -> (shader, colour, extra values)
@@ -352,6 +353,9 @@ def fracture():
         "components": [{
             "type": "MeshFracture",
             "_poolLimit": 256,
+            # Two walls' worth, made with the scene's first load (later loads reuse them):
+            # breaking a wall makes nothing.
+            "_prewarm": 2 * bricks_x * 4,
             "_defaultSettings": {
                 "piecesX": bricks_x, "piecesY": 4, "piecesZ": 1,
                 "fragmentMass": 0.5,
@@ -359,6 +363,10 @@ def fracture():
                 # while the vehicle (60-90 u/s) is still passing.
                 "impulse": 12.0, "upwardBias": 0.9, "randomness": 0.45, "spin": 9.0,
                 "lifetime": 2.5, "fadeTime": 0.6, "layer": LAYER_DEBRIS, "hide": "Object",
+                # The debris layer meets only itself: the bricks land on a floor of their own,
+                # the road's width under the wall and long enough for their flight, instead of
+                # the road's triangles.
+                "groundSize": [ROAD_WIDTH, 2.0, 80.0],
             },
         }],
     })

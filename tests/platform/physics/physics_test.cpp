@@ -639,6 +639,52 @@ TEST_F(PhysicsTest, VelocityReadsDoNotRescanTheShapes) {
     EXPECT_GT(PhysicsWorld::Get().structurePasses(), passes);
 }
 
+// A pool's body handed out again: set up while it was away (velocity, size, place), it
+// must come back as set, and setting up many new bodies must not cost a pass over every
+// shape each.
+TEST_F(PhysicsTest, BodiesSetUpBeforeTheirFirstStepStartAsSetAndComeBackFromDisablingAsSetAgain) {
+    Floor();
+    std::vector<Rigidbody*> bodies;
+    std::vector<BoxCollider*> boxes;
+    for (int i = 0; i < 10; ++i) {
+        SceneObject* o = SceneObject::Create("Piece");
+        o->transform().position(Vector3(static_cast<float>(i) * 3 - 15, 5, 0));
+        boxes.push_back(Box(o, Vector3(1, 1, 1)));
+        bodies.push_back(o->AddComponent<Rigidbody>());
+    }
+    const std::size_t passes = PhysicsWorld::Get().structurePasses();
+    for (Rigidbody* b : bodies) {
+        b->velocity(Vector3(10, 0, 0));
+        b->angularVelocity(Vector3(0, 3, 0));
+    }
+    EXPECT_EQ(PhysicsWorld::Get().structurePasses(), passes);  // nothing was built for the setters
+    Frames(3);                                                 // 50 ms: two or three steps
+    EXPECT_EQ(PhysicsWorld::Get().structurePasses(), passes + 1);
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        EXPECT_NEAR(bodies[i]->velocity().x, 10.0f, 0.01f) << i;
+        EXPECT_NEAR(bodies[i]->angularVelocity().y, 3.0f, 0.01f) << i;
+        EXPECT_GT(bodies[i]->transform().position().x, static_cast<float>(i) * 3 - 15 + 0.3f) << i;
+    }
+
+    // Away: moved, resized and given a new velocity while disabled, then back.
+    SceneObject* piece = &bodies[0]->sceneObject();
+    piece->SetActive(false);
+    Frames(2);
+    piece->transform().SetPositionAndRotation(Vector3(0, 3, 10), Quaternion::identity());
+    boxes[0]->size(Vector3(2, 2, 2));
+    piece->SetActive(true);
+    bodies[0]->velocity(Vector3(0, 0, -4));
+    EXPECT_NEAR(bodies[0]->velocity().z, -4.0f, 1e-4f);
+    Frames(1);
+    EXPECT_NEAR(bodies[0]->velocity().z, -4.0f, 0.01f);
+    EXPECT_LT(piece->transform().position().z, 10.0f);
+    // It rests on the floor at its new size: its centre one unit up, not half a unit.
+    Frames(120);
+    EXPECT_NEAR(piece->transform().position().y, 1.0f, 0.08f);
+    EXPECT_NEAR(boxes[0]->bounds().size().y, 2.0f, 0.1f);
+    EXPECT_FALSE(bodies[0]->IsSleeping() && bodies[0]->transform().position().y < 0.5f);
+}
+
 TEST_F(PhysicsTest, MalformedMeshesAreRefusedAndThePreviousMeshStays) {
     SceneObject* road = SceneObject::Create("Road");
     auto* mesh = road->AddComponent<MeshCollider>();
