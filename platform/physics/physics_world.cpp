@@ -457,6 +457,9 @@ void PhysicsWorld::RebuildBody(Rigidbody* b) {
         }
     }
 
+    // Removing children leaves a compound's box as it was: a reused compound measures its
+    // children again (its inertia comes from that box).
+    b->_compound->recalculateLocalAabb();
     btCollisionShape* shape = b->_solids.empty() ? static_cast<btCollisionShape*>(&_impl->empty)
                                                  : static_cast<btCollisionShape*>(b->_compound.get());
     const float mass = b->_isKinematic ? 0.0f : b->_mass;

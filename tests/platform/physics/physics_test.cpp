@@ -685,6 +685,31 @@ TEST_F(PhysicsTest, BodiesSetUpBeforeTheirFirstStepStartAsSetAndComeBackFromDisa
     EXPECT_FALSE(bodies[0]->IsSleeping() && bodies[0]->transform().position().y < 0.5f);
 }
 
+// A body rebuilt after its shape shrank turns like a body made with the small shape: its
+// inertia comes from the shapes it has now, not from the ones it had.
+TEST_F(PhysicsTest, ABodyWhoseShapeShrankTurnsLikeOneMadeThatSmall) {
+    Physics::gravity(Vector3());
+    auto make = [](const char* name, Vector3 size, float x) {
+        SceneObject* o = SceneObject::Create(name);
+        o->transform().position(Vector3(x, 0, 0));
+        auto* box = o->AddComponent<BoxCollider>();
+        box->size(size);
+        o->AddComponent<Rigidbody>()->angularDrag(0);
+        return box;
+    };
+    BoxCollider* shrunk = make("Shrunk", Vector3(4, 4, 4), -10);
+    BoxCollider* small = make("Small", Vector3(1, 1, 1), 10);
+    Frames(2);
+    shrunk->size(Vector3(1, 1, 1));
+    Frames(2);
+    for (BoxCollider* b : {shrunk, small})
+        b->GetComponent<Rigidbody>()->AddTorque(Vector3(0, 1, 0), ForceMode::Impulse);
+    Frames(2);
+    const float turned = shrunk->GetComponent<Rigidbody>()->angularVelocity().y;
+    EXPECT_GT(turned, 1.0f);
+    EXPECT_NEAR(turned, small->GetComponent<Rigidbody>()->angularVelocity().y, 1e-3f);
+}
+
 TEST_F(PhysicsTest, MalformedMeshesAreRefusedAndThePreviousMeshStays) {
     SceneObject* road = SceneObject::Create("Road");
     auto* mesh = road->AddComponent<MeshCollider>();
