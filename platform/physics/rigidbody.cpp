@@ -17,7 +17,9 @@ namespace {
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 }  // namespace
 
-Rigidbody::Rigidbody() = default;
+// Room for one shape from the start: a body first built in a game frame (a pooled fragment's
+// first break) must not allocate there.
+Rigidbody::Rigidbody() { _solids.reserve(1); }
 
 Rigidbody::~Rigidbody() {
     if (_registered) PhysicsWorld::Get().Unregister(this);
