@@ -3,8 +3,10 @@
 // so the levels go round), on fresh data. After 10, 100 and 500 runs it reads the heap in use
 // (malloc's own count) and the resident set; a session that keeps nothing per run holds both
 // flat from the first lap of the levels on.
-//   BM_Soak_MemoryOverRuns   heap_MB_N and rss_MB_N after N runs, and the heap's growth per
-//                            run between run 100 and the last
+//   BM_Soak_MemoryOverRuns   heap_MB_N and rss_MB_N after N runs, and the growth per run of
+//                            both between run 100 and the last; stats:1 measures every frame
+//                            as --stats does. The second session starts on the heap that the
+//                            first one left behind in this process.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -44,7 +46,7 @@ void BM_Soak_MemoryOverRuns(benchmark::State& state) {
         options.runs = runs;
         options.fixedDt = 0.0166667;
         options.dataDir = data.string();
-        options.stats = getenv("SOAK_STATS") != nullptr;
+        options.stats = state.range(1) != 0;
         options.assetsDir = EVOLVE_SOURCE_DIR "/assets";
         app::Session session(options);
         if (session.Begin(EVOLVE_SOURCE_DIR)) {
@@ -56,22 +58,22 @@ void BM_Soak_MemoryOverRuns(benchmark::State& state) {
             if (n <= runs) marks.push_back(n);
         if (marks.empty() || marks.back() != runs) marks.push_back(runs);
         std::size_t next = 0;
-        double heapAt100 = 0;
-        int lastPrinted = -1;
+        double heapAt100 = 0, rssAt100 = 0;
         while (next < marks.size() && session.Step()) {
-            if (getenv("SOAK_TRACE") && session.runsFinished() % 10 == 0 && session.runsFinished() != lastPrinted) {
-                lastPrinted = session.runsFinished();
-                fprintf(stderr, "TRACE run %d heap %.3f MB rss %.1f MB\n", lastPrinted, HeapInUseMB(), ResidentMB());
-            }
             if (session.runsFinished() < marks[next]) continue;
             const int n = marks[next++];
             const double heap = HeapInUseMB();
+            const double rss = ResidentMB();
             state.counters["heap_MB_" + std::to_string(n)] = heap;
-            state.counters["rss_MB_" + std::to_string(n)] = ResidentMB();
-            if (n == 100) heapAt100 = heap;
-            if (getenv("SOAK_EXIT") && n == runs) _exit(0);
-            if (n > 100 && n == runs)
+            state.counters["rss_MB_" + std::to_string(n)] = rss;
+            if (n == 100) {
+                heapAt100 = heap;
+                rssAt100 = rss;
+            }
+            if (n > 100 && n == runs) {
                 state.counters["heap_growth_bytes_per_run_after_100"] = (heap - heapAt100) * 1e6 / (n - 100);
+                state.counters["rss_growth_bytes_per_run_after_100"] = (rss - rssAt100) * 1e6 / (n - 100);
+            }
         }
         const int finished = session.runsFinished();
         // The summary line goes to stdout with the benchmark's report.
@@ -81,11 +83,9 @@ void BM_Soak_MemoryOverRuns(benchmark::State& state) {
     fs::remove_all(data);
 }
 BENCHMARK(BM_Soak_MemoryOverRuns)
-    ->Arg(500)
-    ->Arg(130)
-    ->Arg(16)
-    ->Arg(80)
-    ->ArgName("runs")
+    ->ArgNames({"runs", "stats"})
+    ->Args({500, 0})
+    ->Args({500, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
