@@ -28,7 +28,7 @@ import math
 import os
 import random
 import sys
-from content_json import dump
+from content_json import dump, run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -1001,31 +1001,14 @@ def build():
 
 
 def main(argv):
-    check = "--check" in argv
     files, infos = build()
-    stale = []
-    for rel, obj in sorted(files.items()):
-        full = os.path.join(ASSETS, rel)
-        text = dump(obj)
-        old = open(full).read() if os.path.exists(full) else None
-        if old == text:
-            continue
-        stale.append(rel)
-        if not check:
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "w") as f:
-                f.write(text)
     for info in infos:
         c = info["counts"]
         print("level %d %-9s length %6.0f  run %4.1f s  pickups %2d (%2d evolve, %2d devolve)  gates %d walls %d "
               "hazards %d pits %d" % (info["n"], info["type"], info["length"], info["length"] / PLAYER_SPEED,
                                       c["EVOLVE"] + c["DEVOLVE"], c["EVOLVE"], c["DEVOLVE"], c["gate"], c["wall"],
                                       c["hazard"], c["pit"]))
-    if check and stale:
-        print("out of date: " + ", ".join(stale))
-        return 1
-    print("%s %d files" % ("checked" if check else "wrote", len(files)) + ("" if check else " (%d changed)" % len(stale)))
-    return 0
+    return run({os.path.join(ASSETS, rel): dump(obj) for rel, obj in files.items()}, ASSETS, argv)
 
 
 if __name__ == "__main__":
