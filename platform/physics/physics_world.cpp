@@ -254,6 +254,8 @@ void PhysicsWorld::Register(Collider* c) {
     c->_shapeDirty = true;
     c->_body = nullptr;
     _colliders.push_back(c);
+    // The structure pass's scratch grows here, while things load, never in a game frame.
+    if (_members.capacity() < _colliders.capacity()) _members.reserve(_colliders.capacity());
     _structureDirty = true;
 }
 
@@ -401,13 +403,38 @@ void PhysicsWorld::SyncStructure() {
         }
     }
     _structureDirty = false;  // TakeOut above marks it again
-    for (Rigidbody* b : _bodies)
-        if (b->_dirty) RebuildBody(b);
+    // The shapes of the bodies to rebuild, gathered in one pass and kept in the colliders'
+    // order within each body: a wall breaking rebuilds dozens of bodies at once, and a scan
+    // of every collider for each of them was most of that frame.
+    _members.clear();
+    for (std::size_t i = 0; i < _colliders.size(); ++i) {
+        Rigidbody* body = _colliders[i]->_body;
+        if (body && body->_dirty) _members.push_back(Member{body, i});
+    }
+    std::sort(_members.begin(), _members.end(), [](const Member& a, const Member& b) {
+        return a.body != b.body ? std::less<>()(a.body, b.body) : a.index < b.index;
+    });
+    for (Rigidbody* b : _bodies) {
+        if (!b->_dirty) continue;
+        const auto first =
+            std::lower_bound(_members.begin(), _members.end(), b,
+                             [](const Member& m, const Rigidbody* o) { return std::less<>()(m.body, o); });
+        auto last = first;
+        while (last != _members.end() && last->body == b) ++last;
+        RebuildBody(b, _members.data() + (first - _members.begin()), static_cast<std::size_t>(last - first));
+    }
     for (Collider* c : _colliders)
         if (!c->_body && c->_shapeDirty) RebuildStatic(c);
 }
 
 void PhysicsWorld::RebuildBody(Rigidbody* b) {
+    _members.clear();
+    for (std::size_t i = 0; i < _colliders.size(); ++i)
+        if (_colliders[i]->_body == b) _members.push_back(Member{b, i});
+    RebuildBody(b, _members.data(), _members.size());
+}
+
+void PhysicsWorld::RebuildBody(Rigidbody* b, const Member* members, std::size_t count) {
     // Rebuilt here and now: nothing is left for the next structure pass.
     Remove(b);
     if (b->_built) {
@@ -426,8 +453,8 @@ void PhysicsWorld::RebuildBody(Rigidbody* b) {
     const Quaternion inverse = Quaternion::Inverse(bodyRotation);
     const btTransform bodyPose = Pose(bodyPosition, bodyRotation);
 
-    for (Collider* c : _colliders) {
-        if (c->_body != b) continue;
+    for (std::size_t m = 0; m < count; ++m) {
+        Collider* c = _colliders[members[m].index];
         EnsureShape(c);
         if (!c->_shape) continue;
         Transform& ct = c->transform();

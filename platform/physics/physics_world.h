@@ -93,7 +93,13 @@ private:
     Rigidbody* FindBody(Collider* c) const;
     void DetachCollider(Collider* c);
     void Remove(Rigidbody* b);
+    // A body's shapes: the index of each in _colliders.
+    struct Member {
+        Rigidbody* body;
+        std::size_t index;
+    };
     void RebuildBody(Rigidbody* b);
+    void RebuildBody(Rigidbody* b, const Member* members, std::size_t count);
     void RebuildStatic(Collider* c);
     static void EnsureShape(Collider* c);
     void RemoveObject(Collider* c);
@@ -106,6 +112,7 @@ private:
     std::unique_ptr<Impl> _impl;
     std::vector<Collider*> _colliders;
     std::vector<Rigidbody*> _bodies;
+    std::vector<Member> _members;  // scratch of the structure pass, kept for its capacity
     // The registered body on each object that has one, sorted by object: finding a shape's
     // body is a walk up its ancestors with one look-up each, not a type test of every
     // component on the way; and registering a body allocates nothing once warm.
