@@ -30,6 +30,7 @@ struct Pipeline {
     std::vector<std::uint32_t> quadIndices;
     std::vector<Camera*> cameras;
     std::vector<Component*> effects;
+    std::vector<int> effectIds;
 
     // The camera being drawn.
     CameraView view;
@@ -127,16 +128,24 @@ Material& BlitMaterial() {
 
 // One quad over the whole target with the program already in use; blending, culling
 // and depth are off for it (a full-screen pass needs none of them).
-void DrawFullScreenQuad() {
+// With `behindEverything` the quad lies on the far plane and is depth-tested, so that it
+// only shades the pixels nothing else has covered (the sky, drawn after the opaque world).
+void DrawFullScreenQuad(bool behindEverything = false) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
+    if (behindEverything) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
     glDepthMask(GL_FALSE);
+    const float z = behindEverything ? 1.0f : 0.0f;
     detail::DynamicVertex v[4] = {
-        {-1, -1, 0, 0, 0, 1, 0, 0, 1, 1, 1, 1},
-        {1, -1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1},
-        {1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1},
-        {-1, 1, 0, 0, 0, 1, 0, 1, 1, 1, 1, 1},
+        {-1, -1, z, 0, 0, 1, 0, 0, 1, 1, 1, 1},
+        {1, -1, z, 0, 0, 1, 1, 0, 1, 1, 1, 1},
+        {1, 1, z, 0, 0, 1, 1, 1, 1, 1, 1, 1},
+        {-1, 1, z, 0, 0, 1, 0, 1, 1, 1, 1, 1},
     };
     // Bypass DrawDynamicQuads' material bind: the state above is what a full-screen pass needs.
     Pipeline& p = P();
@@ -174,10 +183,11 @@ void DrawSky(const Rect&) {
     Shader* sky = Shader::Find("Sky");
     if (!sky || !sky->Use()) return;
     sky->boundMaterialStamp = 0;
+    detail::BindCameraUniforms(*sky);
     const Color top = RenderSettings::skyTopColor, bottom = RenderSettings::skyBottomColor;
     glUniform4f(sky->Location("_SkyTop"), top.r, top.g, top.b, top.a);
     glUniform4f(sky->Location("_SkyBottom"), bottom.r, bottom.g, bottom.b, bottom.a);
-    DrawFullScreenQuad();
+    DrawFullScreenQuad(true);
 }
 
 CameraView MakeView(Camera& cam, int width, int height) {
@@ -186,6 +196,7 @@ CameraView MakeView(Camera& cam, int width, int height) {
     v.view = cam.worldToCameraMatrix();
     v.projection = cam.projectionMatrix();
     v.viewProjection = v.projection * v.view;
+    v.inverseViewProjection = v.viewProjection.inverse();
     v.position = cam.transform().position();
     v.forward = cam.transform().forward();
     v.pixelWidth = width;
@@ -286,8 +297,8 @@ void DrawScene(Camera& cam, const Rect& viewport) {
     glDepthMask(GL_TRUE);
     switch (cam.clearFlags) {
         case CameraClearFlags::Skybox:
+            // The sky is drawn after the opaque world, where nothing covers it.
             glClear(GL_DEPTH_BUFFER_BIT);
-            DrawSky(viewport);
             break;
         case CameraClearFlags::SolidColor: {
             const Color c = cam.backgroundColor;
@@ -320,6 +331,7 @@ void DrawScene(Camera& cam, const Rect& viewport) {
     std::sort(split, items.end(), TransparentBefore);
     const auto opaqueCount = static_cast<std::size_t>(split - items.begin());
     DrawItems(items, 0, opaqueCount);
+    if (cam.clearFlags == CameraClearFlags::Skybox) DrawSky(viewport);
     DrawItems(items, opaqueCount, items.size());
 
     glDepthMask(GL_TRUE);
@@ -332,12 +344,18 @@ void DrawScene(Camera& cam, const Rect& viewport) {
     p.inCamera = false;
 }
 
-bool HasEffectCandidates(Camera& cam) {
+// The components beside the camera that may process its image, into p.effects (and their
+// ids into p.effectIds).
+void GatherEffectCandidates(Camera& cam) {
+    Pipeline& p = P();
+    p.effects.clear();
+    p.effectIds.clear();
     for (Component* c : cam.sceneObject().components()) {
         if (c == &cam || dynamic_cast<Transform*>(c) || dynamic_cast<Renderer*>(c)) continue;
-        if (c->isActiveAndEnabled()) return true;
+        if (!c->isActiveAndEnabled()) continue;
+        p.effects.push_back(c);
+        p.effectIds.push_back(c->GetInstanceID());
     }
-    return false;
 }
 
 }  // namespace
@@ -407,6 +425,15 @@ void BindCameraUniforms(Shader& s) {
     if (st.fogParams >= 0)
         glUniform3f(st.fogParams, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance,
                     (RenderSettings::fog && !p.pixelView) ? 1.0f : 0.0f);
+    if (st.heightFogDensity >= 0) {
+        const RenderSettings::HeightFog& h = RenderSettings::heightFog;
+        const bool thisCamera = !h.cameraId || (p.view.camera && p.view.camera->GetInstanceID() == h.cameraId);
+        glUniform1f(st.heightFogDensity, p.pixelView || !thisCamera ? 0.0f : std::max(0.0f, h.density));
+        if (st.heightFogColor >= 0) glUniform4f(st.heightFogColor, h.color.r, h.color.g, h.color.b, h.color.a);
+        if (st.heightFogParams >= 0)
+            glUniform4f(st.heightFogParams, h.heightStart, h.heightEnd, h.distanceStart, h.distanceEnd);
+    }
+    if (st.invViewProj >= 0) glUniformMatrix4fv(st.invViewProj, 1, GL_FALSE, p.view.inverseViewProjection.m);
     if (st.time >= 0) glUniform1f(st.time, static_cast<float>(Time::time()));
 }
 
@@ -609,7 +636,8 @@ void Graphics::RenderCamera(Camera& cam) {
     ++detail::MutableStats().cameras;
 
     const bool wantDepth = cam.depthTextureMode != DepthTextureMode::None;
-    if (!wantDepth && !HasEffectCandidates(cam)) {
+    GatherEffectCandidates(cam);
+    if (!wantDepth && (p.effects.empty() || cam.PassesImageThrough(p.effectIds))) {
         SetPass(targetFbo, viewport);
         DrawScene(cam, viewport);
         return;
@@ -626,17 +654,19 @@ void Graphics::RenderCamera(Camera& cam) {
     p.finalViewport = viewport;
     // The camera's view stays current during its effects (they read its matrices).
     p.inCamera = true;
-    p.effects.clear();
-    for (Component* c : cam.sceneObject().components())
-        if (c != &cam && !dynamic_cast<Transform*>(c) && c->isActiveAndEnabled()) p.effects.push_back(c);
     RenderTexture* src = a;
     RenderTexture* dst = b;
     p.inEffects = true;
+    bool processed = false;
     for (Component* c : p.effects) {
         if (!IsAlive(c)) continue;
-        if (c->OnRenderImage(*src, *dst)) std::swap(src, dst);
+        if (c->OnRenderImage(*src, *dst)) {
+            std::swap(src, dst);
+            processed = true;
+        }
     }
     p.inEffects = false;
+    if (IsAlive(&cam)) cam.RememberImagePassThrough(p.effectIds, !processed && !wantDepth);
     SetPass(targetFbo, viewport);
     DrawFullscreen(BlitMaterial(), src);
     p.inCamera = false;

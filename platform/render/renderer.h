@@ -32,6 +32,7 @@ struct CameraView {
     Matrix4x4 view;
     Matrix4x4 projection;
     Matrix4x4 viewProjection;
+    Matrix4x4 inverseViewProjection;
     Vector3 position;
     Vector3 forward;
     Plane frustum[6];

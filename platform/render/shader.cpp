@@ -55,11 +55,34 @@ uniform sampler2D _MainTex;
 uniform vec3 u_CameraPos;
 uniform vec4 u_FogColor;
 uniform vec3 u_FogParams;
+uniform vec4 u_HeightFogColor;
+uniform vec4 u_HeightFogParams;
+uniform float u_HeightFogDensity;
+HEIGHT_FOG
+vec3 applyHeightFog(vec3 c) { return heightFog(c, v_worldPos); }
 vec3 applyFog(vec3 c) {
-    if (u_FogParams.z < 0.5) return c;
-    float d = distance(v_worldPos, u_CameraPos);
-    float f = clamp((u_FogParams.y - d) / max(u_FogParams.y - u_FogParams.x, 1e-4), 0.0, 1.0);
-    return mix(u_FogColor.rgb, c, f);
+    if (u_FogParams.z > 0.5) {
+        float d = distance(v_worldPos, u_CameraPos);
+        float f = clamp((u_FogParams.y - d) / max(u_FogParams.y - u_FogParams.x, 1e-4), 0.0, 1.0);
+        c = mix(u_FogColor.rgb, c, f);
+    }
+    return applyHeightFog(c);
+}
+)";
+
+// Height fog at a world point: low and far points take the fog colour (smoothly between the
+// heights and between the distances).
+const char* kHeightFogFunction = R"(
+float fogRamp(float a, float b, float x) {
+    float t = clamp((x - a) / max(b - a, 1e-4), 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+vec3 heightFog(vec3 c, vec3 p) {
+    if (u_HeightFogDensity <= 0.0) return c;
+    float low = 1.0 - fogRamp(u_HeightFogParams.x, u_HeightFogParams.y, p.y);
+    float far = fogRamp(u_HeightFogParams.z, u_HeightFogParams.w, distance(p, u_CameraPos));
+    float amount = clamp(low * far * u_HeightFogDensity * u_HeightFogColor.a, 0.0, 1.0);
+    return mix(c, u_HeightFogColor.rgb, amount);
 }
 )";
 
@@ -114,15 +137,19 @@ void main() {
 }
 )";
 
+// Sprites, particles and text take the height fog (a far label sinks into it with what it
+// stands on) but not the distance fog, which is for solid surfaces.
 const char* kSpriteMain = R"(
 void main() {
-    o_color = texture(_MainTex, v_uv) * _Color * v_color;
+    vec4 c = texture(_MainTex, v_uv) * _Color * v_color;
+    o_color = vec4(applyHeightFog(c.rgb), c.a);
 }
 )";
 
 const char* kParticleMain = R"(
 void main() {
-    o_color = texture(_MainTex, v_uv) * _Color * v_color;
+    vec4 c = texture(_MainTex, v_uv) * _Color * v_color;
+    o_color = vec4(applyHeightFog(c.rgb), c.a);
 }
 )";
 
@@ -131,7 +158,7 @@ const char* kTextMain = R"(
 void main() {
     float coverage = texture(_MainTex, v_uv).r;
     vec4 c = _Color * v_color;
-    o_color = vec4(c.rgb, c.a * coverage);
+    o_color = vec4(applyHeightFog(c.rgb), c.a * coverage);
 }
 )";
 
@@ -156,14 +183,26 @@ void main() {
 }
 )";
 
+// The sky lies on the far plane: the height fog reads that point of each pixel.
 const char* kSkyFragment = R"(#version 300 es
 precision highp float;
 in vec2 v_uv;
 out vec4 o_color;
 uniform vec4 _SkyTop;
 uniform vec4 _SkyBottom;
+uniform mat4 u_InvViewProj;
+uniform vec3 u_CameraPos;
+uniform vec4 u_HeightFogColor;
+uniform vec4 u_HeightFogParams;
+uniform float u_HeightFogDensity;
+HEIGHT_FOG
 void main() {
-    o_color = mix(_SkyBottom, _SkyTop, clamp(v_uv.y, 0.0, 1.0));
+    vec4 sky = mix(_SkyBottom, _SkyTop, clamp(v_uv.y, 0.0, 1.0));
+    if (u_HeightFogDensity > 0.0) {
+        vec4 world = u_InvViewProj * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
+        sky.rgb = heightFog(sky.rgb, world.xyz / world.w);
+    }
+    o_color = sky;
 }
 )";
 
@@ -183,7 +222,11 @@ void AddBuiltIns() {
     Registry& r = R();
     if (r.builtIns) return;
     r.builtIns = true;
-    const std::string header = kFragmentHeader;
+    const auto withFog = [](std::string source) {
+        const auto at = source.find("HEIGHT_FOG");
+        return at == std::string::npos ? source : source.replace(at, 10, kHeightFogFunction);
+    };
+    const std::string header = withFog(kFragmentHeader);
     Shader::Options opaque;
     opaque.defaults = {{"_EmissionColor", {0, 0, 0, 0}}};
     Shader::Register("Lit", kVertexCommon, header + kLitBody + kLitMain, opaque);
@@ -207,7 +250,7 @@ void AddBuiltIns() {
     full.cull = CullMode::Off;
     full.zWrite = false;
     Shader::Register("Blit", kFullscreenVertex, kBlitFragment, full);
-    Shader::Register("Sky", kFullscreenVertex, kSkyFragment, full);
+    Shader::Register("Sky", kFullscreenVertex, withFog(kSkyFragment), full);
 }
 
 }  // namespace
@@ -330,6 +373,10 @@ bool Shader::Compile() {
     _std.ambient = glGetUniformLocation(p, "u_Ambient");
     _std.fogColor = glGetUniformLocation(p, "u_FogColor");
     _std.fogParams = glGetUniformLocation(p, "u_FogParams");
+    _std.heightFogColor = glGetUniformLocation(p, "u_HeightFogColor");
+    _std.heightFogParams = glGetUniformLocation(p, "u_HeightFogParams");
+    _std.heightFogDensity = glGetUniformLocation(p, "u_HeightFogDensity");
+    _std.invViewProj = glGetUniformLocation(p, "u_InvViewProj");
     _std.time = glGetUniformLocation(p, "u_Time");
     _std.color = glGetUniformLocation(p, "_Color");
     _std.mainTex = glGetUniformLocation(p, "_MainTex");

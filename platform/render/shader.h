@@ -81,7 +81,8 @@ public:
     // Locations of the uniforms the renderer fills (-1 when the program lacks one).
     struct Standard {
         int viewProj = -1, view = -1, proj = -1, cameraPos = -1, lightDir = -1, lightColor = -1, ambient = -1,
-            fogColor = -1, fogParams = -1, time = -1, color = -1, mainTex = -1, mainTexSt = -1, depthTex = -1;
+            fogColor = -1, fogParams = -1, heightFogColor = -1, heightFogParams = -1, heightFogDensity = -1,
+            invViewProj = -1, time = -1, color = -1, mainTex = -1, mainTexSt = -1, depthTex = -1;
     };
     const Standard& standard() const { return _std; }
     // Uniforms besides the standard ones, with their type (GL enum) and default values;
