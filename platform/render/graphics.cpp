@@ -79,7 +79,7 @@ void EnsurePipeline() {
     glVertexAttribPointer(gpu::kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
     glEnableVertexAttribArray(gpu::kColor);
     glVertexAttribPointer(gpu::kColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
-    for (GLuint c = 0; c < 5; ++c) glDisableVertexAttribArray(gpu::kModel0 + c);
+    for (GLuint c = 0; c < gpu::kInstanceSlots; ++c) glDisableVertexAttribArray(gpu::kModel0 + c);
     glBindVertexArray(0);
     gpu::CheckError("pipeline setup");
 }
@@ -104,17 +104,42 @@ void UploadInstances(const std::vector<float>& data) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data.data());
 }
 
-void AppendInstance(std::vector<float>& out, const Matrix4x4& m, const Vector4& d) {
-    out.insert(out.end(), m.m, m.m + 16);
-    out.push_back(d.x);
-    out.push_back(d.y);
-    out.push_back(d.z);
-    out.push_back(d.w);
+// What a material gives each of its instances: its colour and emission where the shader
+// takes them per instance, else white and nothing (the shader reads its uniforms).
+struct InstanceLook {
+    Vector4 tint{1, 1, 1, 1};
+    Vector4 emission{0, 0, 0, 0};
+};
+InstanceLook LookOf(Material& material) {
+    InstanceLook look;
+    Shader* s = material.shader();
+    if (s && s->options().colorPerInstance) {
+        const Color& c = material.color();
+        look.tint = Vector4(c.r, c.g, c.b, c.a);
+        look.emission = material.instanceEmission();
+    }
+    return look;
 }
 
-void SetConstantInstance(const Matrix4x4& m, const Vector4& d) {
+void Append4(std::vector<float>& out, const Vector4& v) {
+    out.push_back(v.x);
+    out.push_back(v.y);
+    out.push_back(v.z);
+    out.push_back(v.w);
+}
+
+void AppendInstance(std::vector<float>& out, const Matrix4x4& m, const Vector4& d, const InstanceLook& look) {
+    out.insert(out.end(), m.m, m.m + 16);
+    Append4(out, d);
+    Append4(out, look.tint);
+    Append4(out, look.emission);
+}
+
+void SetConstantInstance(const Matrix4x4& m, const Vector4& d, const InstanceLook& look = InstanceLook{}) {
     for (GLuint c = 0; c < 4; ++c) glVertexAttrib4fv(gpu::kModel0 + c, &m.m[c * 4]);
     glVertexAttrib4f(gpu::kInstanceData, d.x, d.y, d.z, d.w);
+    glVertexAttrib4f(gpu::kTint, look.tint.x, look.tint.y, look.tint.z, look.tint.w);
+    glVertexAttrib4f(gpu::kEmission, look.emission.x, look.emission.y, look.emission.z, look.emission.w);
 }
 
 Material& BlitMaterial() {
@@ -223,9 +248,12 @@ int IdOf(const Object* o) { return o ? o->GetInstanceID() : 0; }
 bool OpaqueBefore(const DrawItem& a, const DrawItem& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if ((a.custom == nullptr) != (b.custom == nullptr)) return a.custom == nullptr;  // meshes first
-    if (a.material != b.material) return IdOf(a.material) < IdOf(b.material);
+    // Materials that differ only in what goes per instance sort together (their key), and
+    // within them by mesh, so that one instanced draw takes all of a mesh.
+    if (a.key != b.key) return a.key < b.key;
     if (a.mesh != b.mesh) return (a.mesh ? a.mesh->GetInstanceID() : 0) < (b.mesh ? b.mesh->GetInstanceID() : 0);
     if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
+    if (a.material != b.material) return IdOf(a.material) < IdOf(b.material);
     return a.depth < b.depth;
 }
 
@@ -242,14 +270,15 @@ void DrawItems(std::vector<DrawItem>& items, std::size_t begin, std::size_t end)
     for (std::size_t i = begin; i < end;) {
         DrawItem& it = items[i];
         if (it.custom) {
-            it.custom->DrawCustom(p.view, it);
+            const int drawn = it.custom->DrawCustomRun(p.view, &items[i], static_cast<int>(end - i));
             bound = nullptr;
-            ++i;
+            i += static_cast<std::size_t>(std::max(1, drawn));
             continue;
         }
         std::size_t j = i + 1;
-        while (j < end && !items[j].custom && items[j].material == it.material && items[j].mesh == it.mesh &&
-               items[j].subMesh == it.subMesh)
+        while (j < end && !items[j].custom && items[j].mesh == it.mesh && items[j].subMesh == it.subMesh &&
+               (items[j].material == it.material || (it.material && items[j].material && items[j].key == it.key &&
+                                                     it.material->SameBatch(*items[j].material))))
             ++j;
         if (!it.material || !it.mesh) {
             i = j;
@@ -265,7 +294,8 @@ void DrawItems(std::vector<DrawItem>& items, std::size_t begin, std::size_t end)
             bound = it.material;
         }
         p.instanceData.clear();
-        for (std::size_t k = i; k < j; ++k) AppendInstance(p.instanceData, items[k].model, items[k].instanceData);
+        for (std::size_t k = i; k < j; ++k)
+            AppendInstance(p.instanceData, items[k].model, items[k].instanceData, LookOf(*items[k].material));
         UploadInstances(p.instanceData);
         if (it.mesh->Bind(p.instanceBuffer)) {
             const Mesh::SubMesh& sm = it.mesh->subMesh(it.subMesh);
@@ -323,7 +353,10 @@ void DrawScene(Camera& cam, const Rect& viewport) {
         if (!(cam.cullingMask & (1u << (layer & 31)))) continue;
         const std::size_t before = items.size();
         r->Collect(p.view, items);
-        for (std::size_t k = before; k < items.size(); ++k) items[k].sortingOrder = r->sortingOrder;
+        for (std::size_t k = before; k < items.size(); ++k) {
+            items[k].sortingOrder = r->sortingOrder;
+            items[k].key = items[k].material ? items[k].material->batchKey() : 0;
+        }
     }
     auto split =
         std::partition(items.begin(), items.end(), [](const DrawItem& d) { return d.queue < kTransparentQueue; });
@@ -469,7 +502,7 @@ void DrawDynamic(Material& material, const DynamicVertex* vertices, int vertexCo
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.dynamicIboBytes), nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), indices);
-    SetConstantInstance(model, instanceData);
+    SetConstantInstance(model, instanceData, LookOf(material));
     glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
     CountDraw(indexCount / 3);
     glBindVertexArray(0);
@@ -510,7 +543,7 @@ void DrawDynamicQuads(Material& material, const DynamicVertex* vertices, int qua
         p.quadIboQuads = quads;
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, p.quadIbo);
-    SetConstantInstance(model, instanceData);
+    SetConstantInstance(model, instanceData, LookOf(material));
     glDrawElements(GL_TRIANGLES, quadCount * 6, GL_UNSIGNED_INT, nullptr);
     CountDraw(quadCount * 2);
     glBindVertexArray(0);
@@ -556,7 +589,7 @@ void Graphics::DrawMesh(Mesh& mesh, const Matrix4x4& model, Material& material, 
     detail::ApplyState(material);
     Pipeline& p = P();
     p.instanceData.clear();
-    AppendInstance(p.instanceData, model, Vector4(model.m[12], model.m[13], model.m[14], 0));
+    AppendInstance(p.instanceData, model, Vector4(model.m[12], model.m[13], model.m[14], 0), LookOf(material));
     UploadInstances(p.instanceData);
     if (!mesh.Bind(p.instanceBuffer)) return;
     const Mesh::SubMesh& sm = mesh.subMesh(subMesh);

@@ -481,10 +481,11 @@ bool Mesh::Bind(unsigned instanceBuffer) {
         glBindVertexArray(_vao);
     }
     if (_boundInstanceBuffer != instanceBuffer) {
-        // Per-instance model matrix (4 columns) and instance data, 20 floats per instance.
+        // Per-instance model matrix (4 columns), instance data, tint and emission: 28 floats
+        // per instance.
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-        const GLsizei stride = 20 * sizeof(float);
-        for (GLuint c = 0; c < 5; ++c) {
+        const GLsizei stride = gpu::kInstanceSlots * 4 * sizeof(float);
+        for (GLuint c = 0; c < gpu::kInstanceSlots; ++c) {
             glEnableVertexAttribArray(gpu::kModel0 + c);
             glVertexAttribPointer(gpu::kModel0 + c, 4, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(c * 4 * sizeof(float))));

@@ -20,6 +20,8 @@ layout(location = 5) in vec4 a_model1;
 layout(location = 6) in vec4 a_model2;
 layout(location = 7) in vec4 a_model3;
 layout(location = 8) in vec4 a_instance;
+layout(location = 9) in vec4 a_tint;
+layout(location = 10) in vec4 a_emission;
 uniform mat4 u_ViewProj;
 uniform vec4 _MainTex_ST;
 out vec3 v_worldPos;
@@ -27,6 +29,7 @@ out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_instance;
+out vec4 v_emission;
 void main() {
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
     vec4 world = model * vec4(a_position, 1.0);
@@ -36,7 +39,8 @@ void main() {
     mat3 m3 = mat3(model);
     v_normal = a_instance.w > 0.5 ? m3 * a_normal : transpose(inverse(m3)) * a_normal;
     v_uv = a_uv * _MainTex_ST.xy + _MainTex_ST.zw;
-    v_color = a_color;
+    v_color = a_color * a_tint;
+    v_emission = a_emission;
     v_instance = a_instance;
     gl_Position = u_ViewProj * world;
 }
@@ -49,6 +53,7 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_instance;
+in vec4 v_emission;
 out vec4 o_color;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
@@ -90,12 +95,12 @@ const char* kLitBody = R"(
 uniform vec3 u_LightDir;
 uniform vec3 u_LightColor;
 uniform vec3 u_Ambient;
-uniform vec4 _EmissionColor;
+// The material's colour and emission come per instance (v_color holds the colour).
 vec4 litColor() {
-    vec4 albedo = texture(_MainTex, v_uv) * _Color * v_color;
+    vec4 albedo = texture(_MainTex, v_uv) * v_color;
     vec3 n = normalize(v_normal);
     float ndl = max(dot(n, u_LightDir), 0.0);
-    return vec4(albedo.rgb * (u_Ambient + u_LightColor * ndl) + _EmissionColor.rgb, albedo.a);
+    return vec4(albedo.rgb * (u_Ambient + u_LightColor * ndl) + v_emission.rgb, albedo.a);
 }
 )";
 
@@ -132,7 +137,7 @@ void main() {
 
 const char* kUnlitMain = R"(
 void main() {
-    vec4 c = texture(_MainTex, v_uv) * _Color * v_color;
+    vec4 c = texture(_MainTex, v_uv) * v_color;
     o_color = vec4(applyFog(c.rgb), c.a);
 }
 )";
@@ -228,6 +233,7 @@ void AddBuiltIns() {
     };
     const std::string header = withFog(kFragmentHeader);
     Shader::Options opaque;
+    opaque.colorPerInstance = true;
     opaque.defaults = {{"_EmissionColor", {0, 0, 0, 0}}};
     Shader::Register("Lit", kVertexCommon, header + kLitBody + kLitMain, opaque);
     Shader::Options vehicle = opaque;
@@ -237,7 +243,9 @@ void AddBuiltIns() {
     vehicle.defaults.push_back({"_SliceEdgeWidth", {1.5f, 0, 0, 0}});
     vehicle.defaults.push_back({"_SliceEdgeColor", {1.0f, 0.85f, 0.2f, 1}});
     Shader::Register("Vehicle", kVertexCommon, header + kLitBody + kVehicleMain, vehicle);
-    Shader::Register("Unlit", kVertexCommon, header + kUnlitMain, Shader::Options{});
+    Shader::Options unlit;
+    unlit.colorPerInstance = true;
+    Shader::Register("Unlit", kVertexCommon, header + kUnlitMain, unlit);
     Shader::Options transparent;
     transparent.renderQueue = kTransparentQueue;
     transparent.blend = BlendMode::Alpha;

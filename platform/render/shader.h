@@ -49,6 +49,10 @@ public:
         BlendMode blend = BlendMode::Opaque;
         CullMode cull = CullMode::Back;
         bool zWrite = true;
+        // The shader takes the material's colour and emission per instance (a_tint,
+        // a_emission) rather than from _Color and _EmissionColor, so that materials that
+        // differ only in those draw together in one instanced batch.
+        bool colorPerInstance = false;
         // Values of uniforms that no material, nor global, sets.
         std::vector<std::pair<std::string, Vector4>> defaults;
     };
