@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <numeric>
 #include <sstream>
 #include <stdexcept>
 
@@ -21,6 +20,7 @@
 
 #include "app/autoplay.h"
 #include "app/build_info.h"
+#include "app/frame_stats.h"
 #include "framework/device/brennic_build_info.h"
 #include "framework/savedata/save_data_facade.h"
 #include "framework/screens/screen_facade.h"
@@ -282,23 +282,6 @@ std::string VersionText() {
 
 namespace {
 
-// One frame's cost, for --stats.
-struct FrameSample {
-    double ms;
-    std::uint64_t allocs;
-    // Of the frame's drawing; negative when the frame drew nothing.
-    int drawCalls;
-    int triangles;
-    double renderMs;
-};
-
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t i = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(i, values.size() - 1)];
-}
-
 // SIGINT and SIGTERM end the session in order (the close event, the save, the summary)
 // at the end of the frame they arrive in. A second one ends the process at once.
 volatile std::sig_atomic_t g_stopSignal = 0;
@@ -527,7 +510,7 @@ struct Session::State {
     ScreenshotPlan shot;
     bool stopAtShot = false;
     std::chrono::steady_clock::time_point lastFrame;
-    std::vector<FrameSample> samples;
+    FrameStats stats;
     // Cold start: from the start of the session (the process has only parsed its options)
     // to the first frame that draws the front end; -1 until then.
     std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
@@ -543,6 +526,7 @@ Session::~Session() = default;
 
 bool Session::headless() const { return _state->headless; }
 bool Session::interactive() const { return _state->interactive; }
+int Session::runsFinished() const { return _state->autoplay.runsFinished(); }
 
 std::optional<int> Session::Begin(const std::string& executableDir) {
     namespace fs = std::filesystem;
@@ -670,7 +654,6 @@ std::optional<int> Session::Begin(const std::string& executableDir) {
     // A picture ends the session unless more runs were asked for (or a person plays on).
     st.stopAtShot = st.shot.wanted && options.runs == 0 && !st.interactive;
     st.lastFrame = std::chrono::steady_clock::now();
-    if (options.stats) st.samples.reserve(static_cast<std::size_t>(std::min<std::int64_t>(st.totalFrames, 1 << 20)));
     return std::nullopt;
 }
 
@@ -719,8 +702,8 @@ bool Session::Step() {
         const double ms = std::chrono::duration<double, std::milli>(now - start).count();
         const bool drawn = Window::framesDrawn() != drawnBefore;
         const RenderStats& drawing = Renderer::Stats();
-        st.samples.push_back({ms, AllocStats::Count() - allocsBefore, drawn ? drawing.drawCalls : -1,
-                              drawn ? drawing.triangles : -1, drawn ? Window::lastDrawMs() : -1.0});
+        st.stats.Add({ms, AllocStats::Count() - allocsBefore, drawn ? drawing.drawCalls : -1,
+                      drawn ? drawing.triangles : -1, drawn ? Window::lastDrawMs() : -1.0});
         if (st.frontEndMs < 0 && ScreenFrontEnd::_pInstance() && ScreenFrontEnd::_pInstance()->_pIsVisible())
             st.frontEndMs = std::chrono::duration<double, std::milli>(now - st.begun).count();
     }
@@ -767,37 +750,20 @@ int Session::End() {
                 autoplay.wins(), autoplay.losses(), savedLevelText.c_str(), static_cast<long long>(savedGems),
                 static_cast<long long>(st.frames), st.simulated);
     if (options.stats) {
-        std::vector<double> ms, allocs;
-        // The first frames load and warm caches; steady state is what the figures are for.
-        const std::size_t skip = std::min<std::size_t>(st.samples.size() / 10, 30);
-        for (std::size_t i = skip; i < st.samples.size(); ++i) {
-            ms.push_back(st.samples[i].ms);
-            allocs.push_back(static_cast<double>(st.samples[i].allocs));
-        }
-        // p99 and max show the event frames (a pickup, a wall, a swap) that the median hides.
-        const double allocsMax = allocs.empty() ? 0 : *std::max_element(allocs.begin(), allocs.end());
-        // The mean is the whole run's cost per frame, what a comparison between builds wants.
-        const double msMean =
-            ms.empty() ? 0 : std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+        const FrameStats::Summary f = st.stats.Summarise();
+        // p99 and max show the event frames (a pickup, a wall, a swap) that the median hides;
+        // the mean is the whole run's cost per frame, what a comparison between builds wants.
         std::printf(
             " frame_ms_p50=%.3f frame_ms_p99=%.3f frame_ms_mean=%.4f allocs_per_frame_p50=%.0f"
-            " allocs_per_frame_p99=%.0f allocs_per_frame_max=%.0f front_end_ms=%.0f",
-            Percentile(ms, 0.5), Percentile(ms, 0.99), msMean, Percentile(allocs, 0.5), Percentile(allocs, 0.99),
-            allocsMax, st.frontEndMs);
+            " allocs_per_frame_p99=%.0f allocs_per_frame_max=%.0f allocating_frames=%llu front_end_ms=%.0f",
+            f.msP50, f.msP99, f.msMean, f.allocsP50, f.allocsP99, f.allocsMax,
+            static_cast<unsigned long long>(f.allocatingFrames), st.frontEndMs);
         // Drawing figures over the frames that drew (every frame with a window or --render).
-        std::vector<double> draws, triangles, renderMs;
-        for (std::size_t i = skip; i < st.samples.size(); ++i) {
-            if (st.samples[i].drawCalls < 0) continue;
-            draws.push_back(st.samples[i].drawCalls);
-            triangles.push_back(st.samples[i].triangles);
-            renderMs.push_back(st.samples[i].renderMs);
-        }
-        if (draws.size() > 1) {
+        if (f.drawnFrames > 1) {
             std::printf(
                 " draw_calls_p50=%.0f draw_calls_max=%.0f triangles_p50=%.0f render_ms_p50=%.2f"
                 " render_ms_p99=%.2f",
-                Percentile(draws, 0.5), *std::max_element(draws.begin(), draws.end()), Percentile(triangles, 0.5),
-                Percentile(renderMs, 0.5), Percentile(renderMs, 0.99));
+                f.drawCallsP50, f.drawCallsMax, f.trianglesP50, f.renderMsP50, f.renderMsP99);
         }
     }
     std::printf("\n");

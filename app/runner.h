@@ -71,6 +71,8 @@ public:
     bool headless() const;
     // A window that stays until it is closed (no --runs or --frames).
     bool interactive() const;
+    // The runs the built-in player has finished so far.
+    int runsFinished() const;
 
 private:
     struct State;

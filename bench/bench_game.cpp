@@ -8,6 +8,10 @@
 //                            events (a pickup taken, a new vehicle model, a wall broken)
 //   BM_GameFrame_WholeRun    frames of whole runs, front end to result and replay: the
 //                            median and 99th percentile frame time
+//   BM_GameFrame_WallBreak   the same whole runs, reporting the frames in which a wall
+//                            breaks (time and heap allocations), the frame after (where the
+//                            fragments first meet the world) and the frames of the fragments'
+//                            flight (the 2.5 s after a break)
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -128,5 +132,63 @@ void BM_GameFrame_WholeRun(benchmark::State& state) {
 }
 // About five runs of level 1 and the levels after it.
 BENCHMARK(BM_GameFrame_WholeRun)->Unit(benchmark::kMicrosecond)->Iterations(10000);
+
+void BM_GameFrame_WallBreak(benchmark::State& state) {
+    GameSession session;
+    if (!session.loaded()) {
+        state.SkipWithError("the Game scene did not load");
+        return;
+    }
+    int breaks = 0;
+    const ListenerToken wall = Destructable::_OnDestruction.Add([&breaks] { ++breaks; });
+    std::vector<double> breakMs, afterMs, flightMs;
+    breakMs.reserve(1024);
+    afterMs.reserve(1024);
+    flightMs.reserve(1 << 16);
+    std::uint64_t breakAllocs = 0, afterAllocs = 0, breakAllocsMax = 0;
+    int sinceBreak = 1 << 30;  // frames since the last break
+    constexpr int kFlightFrames = 150;
+    for (auto _ : state) {
+        const int breaksBefore = breaks;
+        const auto start = std::chrono::steady_clock::now();
+        const std::uint64_t before = AllocStats::Count();
+        session.Frame();
+        const std::uint64_t made = AllocStats::Count() - before;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++sinceBreak;
+        if (breaks != breaksBefore) {
+            sinceBreak = 0;
+            if (breakMs.size() < breakMs.capacity()) breakMs.push_back(ms);
+            breakAllocs += made;
+            breakAllocsMax = std::max(breakAllocsMax, made);
+        } else if (sinceBreak == 1) {
+            if (afterMs.size() < afterMs.capacity()) afterMs.push_back(ms);
+            afterAllocs += made;
+        }
+        if (sinceBreak <= kFlightFrames && flightMs.size() < flightMs.capacity()) flightMs.push_back(ms);
+    }
+    Destructable::_OnDestruction.Remove(wall);
+    if (breakMs.empty()) {
+        state.SkipWithError("no wall broke");
+        return;
+    }
+    auto mean = [](const std::vector<double>& v) {
+        double sum = 0;
+        for (double x : v) sum += x;
+        return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
+    };
+    const double breakFrames = static_cast<double>(breakMs.size());
+    const double afterFrames = static_cast<double>(std::max<std::size_t>(afterMs.size(), 1));
+    state.counters["break_frames"] = breakFrames;
+    state.counters["break_ms_mean"] = mean(breakMs);
+    state.counters["break_ms_max"] = *std::max_element(breakMs.begin(), breakMs.end());
+    state.counters["break_allocs_mean"] = static_cast<double>(breakAllocs) / breakFrames;
+    state.counters["break_allocs_max"] = static_cast<double>(breakAllocsMax);
+    state.counters["after_ms_mean"] = mean(afterMs);
+    state.counters["after_allocs_mean"] = static_cast<double>(afterAllocs) / afterFrames;
+    state.counters["flight_ms_p99"] = Percentile(flightMs, 0.99);
+}
+// About ten runs: a dozen walls.
+BENCHMARK(BM_GameFrame_WallBreak)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
 }  // namespace

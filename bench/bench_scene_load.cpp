@@ -1,11 +1,13 @@
 // Reloading the game scene as a replay does, headless without rendering: from the request to
 // the end of the new scene's first frame (over several frames through the shared loader, and
-// at once), and the heap in use after 200 replays against after 10.
+// at once) with the heap allocations it makes, and the heap in use after 200 replays against
+// after 10.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <unistd.h>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "framework/startup/initialisation_facade.h"
 #include "framework/time/internet_time.h"
 #include "game/game_controller.h"
+#include "platform/core/alloc_stats.h"
 #include "platform/data/assets.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene.h"
@@ -76,14 +79,20 @@ void BM_ReloadGameToFirstFrame(benchmark::State& state) {
     }
     ReloadToFirstFrame(isAsync);  // warm: every asset of the game is loaded once
     int frames = 0;
+    std::uint64_t allocs = 0;
+    std::int64_t reloads = 0;
     for (auto _ : state) {
+        const std::uint64_t before = AllocStats::Count();
         frames = ReloadToFirstFrame(isAsync);
+        allocs += AllocStats::Count() - before;
+        ++reloads;
         if (frames < 0) {
             state.SkipWithError("the reloaded game scene never came");
             break;
         }
     }
     state.counters["frames"] = frames;
+    state.counters["allocs_per_reload"] = reloads ? static_cast<double>(allocs) / static_cast<double>(reloads) : 0;
     Engine::Reset();
     std::filesystem::remove_all(DataDir());
 }

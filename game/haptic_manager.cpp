@@ -61,6 +61,14 @@ struct HapticState {
 
     // A phone without a vibrator fails on every haptic: say so once, not on every pickup.
     bool failureLogged = false;
+
+    // Argument lists kept from call to call and refilled in place, so that a vibration
+    // (a pickup's, a tap's) allocates nothing.
+    JavaArgs durationArgs{std::int64_t{0}};
+    JavaArgs oneShotArgs{std::int64_t{0}, std::int32_t{0}};
+    JavaArgs effectArgs{std::shared_ptr<JavaObject>()};
+    JavaArgs patternArgs{std::vector<std::int64_t>(), std::int32_t{0}};
+    JavaArgs waveformArgs{std::vector<std::int64_t>(), std::vector<std::int32_t>(), std::int32_t{0}};
 };
 
 HapticState& State() {
@@ -128,7 +136,23 @@ void VibrateWith(HapticState& s, const JavaArgs& args) {
 
 void VibrateWithEffect(HapticState& s, const JavaValue& effect) {
     s.VibrationEffect = AsObject(effect);
-    VibrateWith(s, JavaArgs{s.VibrationEffect});
+    s.effectArgs[0] = s.VibrationEffect;
+    VibrateWith(s, s.effectArgs);
+}
+
+// Assigning over the same alternative keeps its storage.
+const JavaArgs& Fill(JavaArgs& args, const std::vector<std::int64_t>& pattern, std::int32_t repeat) {
+    args[0] = pattern;
+    args[1] = repeat;
+    return args;
+}
+
+const JavaArgs& Fill(JavaArgs& args, const std::vector<std::int64_t>& pattern,
+                     const std::vector<std::int32_t>& amplitudes, std::int32_t repeat) {
+    args[0] = pattern;
+    args[1] = amplitudes;
+    args[2] = repeat;
+    return args;
 }
 
 bool UsesEffects() { return HapticManager::AndroidSDKVersion() > kLastLevelWithoutEffects; }
@@ -184,7 +208,8 @@ void HapticManager::AndroidVibrate(std::int64_t milliseconds) {
         return;
     }
     HapticState& s = Initialised();
-    VibrateWith(s, JavaArgs{milliseconds});
+    s.durationArgs[0] = milliseconds;
+    VibrateWith(s, s.durationArgs);
 }
 
 void HapticManager::AndroidVibrate(std::int64_t milliseconds, std::int32_t amplitude) {
@@ -198,8 +223,9 @@ void HapticManager::AndroidVibrate(std::int64_t milliseconds, std::int32_t ampli
     }
     HapticState& s = Initialised();
     VibrationEffectClassInitialization();
-    VibrateWithEffect(s, AndroidBridge::Instance().CallStatic(s.VibrationEffectClass, "createOneShot",
-                                                              JavaArgs{milliseconds, amplitude}));
+    s.oneShotArgs[0] = milliseconds;
+    s.oneShotArgs[1] = amplitude;
+    VibrateWithEffect(s, AndroidBridge::Instance().CallStatic(s.VibrationEffectClass, "createOneShot", s.oneShotArgs));
 }
 
 void HapticManager::AndroidVibrate(const std::vector<std::int64_t>& pattern, std::int32_t repeat) {
@@ -210,12 +236,12 @@ void HapticManager::AndroidVibrate(const std::vector<std::int64_t>& pattern, std
     }
     HapticState& s = Initialised();
     if (!UsesEffects()) {
-        VibrateWith(s, JavaArgs{pattern, repeat});
+        VibrateWith(s, Fill(s.patternArgs, pattern, repeat));
         return;
     }
     VibrationEffectClassInitialization();
-    VibrateWithEffect(
-        s, AndroidBridge::Instance().CallStatic(s.VibrationEffectClass, "createWaveform", JavaArgs{pattern, repeat}));
+    VibrateWithEffect(s, AndroidBridge::Instance().CallStatic(s.VibrationEffectClass, "createWaveform",
+                                                              Fill(s.patternArgs, pattern, repeat)));
 }
 
 void HapticManager::AndroidVibrate(const std::vector<std::int64_t>& pattern,
@@ -232,7 +258,7 @@ void HapticManager::AndroidVibrate(const std::vector<std::int64_t>& pattern,
     HapticState& s = Initialised();
     VibrationEffectClassInitialization();
     VibrateWithEffect(s, AndroidBridge::Instance().CallStatic(s.VibrationEffectClass, "createWaveform",
-                                                              JavaArgs{pattern, amplitudes, repeat}));
+                                                              Fill(s.waveformArgs, pattern, amplitudes, repeat)));
 }
 
 void HapticManager::AndroidCancelVibrations() {
@@ -241,7 +267,8 @@ void HapticManager::AndroidCancelVibrations() {
         return;
     }
     HapticState& s = Initialised();
-    AndroidBridge::Instance().Call(s.AndroidVibrator, "cancel", JavaArgs{});
+    static const JavaArgs none;
+    AndroidBridge::Instance().Call(s.AndroidVibrator, "cancel", none);
 }
 
 std::optional<std::int32_t> HapticManager::ParseSDKVersion(std::string_view description) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/random.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
@@ -19,8 +20,12 @@ namespace {
 Ref<MeshFracture> g_instance;
 constexpr int kMaxPiecesPerAxis = 16;
 constexpr std::size_t kMaxColorMaterials = 64;
+// Breaks in flight at once that get a floor each; more take the oldest one's.
+constexpr std::size_t kMaxGrounds = 8;
+constexpr float kParkedY = -100000.0f;
 
 Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 float ColorDistance(const Color& a, const Color& b) {
     return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) + std::fabs(a.a - b.a);
@@ -42,12 +47,15 @@ void BreakSettings::Describe(TypeBuilder<BreakSettings>& t) {
         .Field("lifetime", &BreakSettings::lifetime)
         .Field("fadeTime", &BreakSettings::fadeTime)
         .Field("layer", &BreakSettings::layer)
+        .Field("groundSize", &BreakSettings::groundSize)
         .Field("hide", &BreakSettings::hide)
         .Field("material", &BreakSettings::material);
 }
 
 void MeshFracture::Describe(TypeBuilder<MeshFracture>& t) {
-    t.Field("_defaultSettings", &MeshFracture::_defaultSettings).Field("_poolLimit", &MeshFracture::_poolLimit);
+    t.Field("_defaultSettings", &MeshFracture::_defaultSettings)
+        .Field("_poolLimit", &MeshFracture::_poolLimit)
+        .Field("_prewarm", &MeshFracture::_prewarm);
 }
 
 MeshFracture::MeshFracture() = default;
@@ -74,28 +82,80 @@ bool MeshFracture::Exists() {
     return false;
 }
 
+MeshFracture::Kept& MeshFracture::Spare() {
+    static Kept kept;
+    // Nothing outlives an engine reset: the holder went with the scenes, the rest goes here.
+    static const bool hooked = (Engine::resetting().Add([] { Spare() = Kept(); }), true);
+    (void)hooked;
+    return kept;
+}
+
 void MeshFracture::OnCreate() {
     _poolLimit = std::clamp(_poolLimit, 1, 4096);
+    _prewarm = std::clamp(_prewarm, 0, _poolLimit);
     if (MeshFracture* other = g_instance.get(); other && other != this) {
         Log::Warning("A second MeshFracture on '" + sceneObject().name() + "': breaks keep going to the one on '" +
                      other->sceneObject().name() + "'");
         return;
     }
     g_instance = this;
+    Adopt();
+    if (_prewarm > 0) Prewarm(_prewarm);
+}
+
+void MeshFracture::Adopt() {
+    Kept& spare = Spare();
+    if (_holder || !spare.holder) {
+        spare = Kept();
+        return;
+    }
+    _holder = spare.holder;
+    _fragments = std::move(spare.fragments);
+    _grounds = std::move(spare.grounds);
+    _materials = std::move(spare.materials);
+    spare = Kept();
+    Prune();
+    // A smaller pool than the last service's gives the extra fragments back.
+    while (static_cast<int>(_fragments.size()) > _poolLimit) {
+        if (SceneObject* o = _fragments.back().object.get()) Destroy(o);
+        _fragments.pop_back();
+    }
 }
 
 void MeshFracture::OnDestroy() {
-    if (g_instance.get() == this) g_instance = nullptr;
-    if (SceneObject* h = _holder.get()) Destroy(h);
-    _fragments.clear();
+    if (g_instance.get() != this) {
+        if (SceneObject* h = _holder.get()) Destroy(h);
+        _fragments.clear();
+        _grounds.clear();
+        return;
+    }
+    g_instance = nullptr;
+    SceneObject* h = _holder.get();
+    if (!h) {
+        _fragments.clear();
+        _grounds.clear();
+        return;
+    }
+    // Left for the next service (a reloaded scene): fragments taken back, floors idle.
+    ReclaimAll();
+    for (Ground& g : _grounds) Park(g);
+    Kept& spare = Spare();
+    if (SceneObject* older = spare.holder.get(); older && older != h) Destroy(older);
+    spare.holder = _holder;
+    spare.fragments = std::move(_fragments);
+    spare.grounds = std::move(_grounds);
+    spare.materials = std::move(_materials);
+    _holder = nullptr;
 }
 
 void MeshFracture::poolLimit(int value) { _poolLimit = std::clamp(value, 1, 4096); }
 
 SceneObject* MeshFracture::Holder() {
     if (SceneObject* h = _holder.get()) return h;
-    // Its own root at the origin, so a fragment's local pose is its world pose.
+    // Its own root at the origin, so a fragment's local pose is its world pose; it outlives
+    // the scene, for the next service.
     SceneObject* h = SceneObject::Create("Fragments");
+    DontDestroyOnLoad(h);
     _holder = h;
     return h;
 }
@@ -105,6 +165,9 @@ void MeshFracture::Prune() {
         std::remove_if(_fragments.begin(), _fragments.end(),
                        [](const Fragment& f) { return !f.object || !f.body || !f.box || !f.visual || !f.renderer; }),
         _fragments.end());
+    _grounds.erase(
+        std::remove_if(_grounds.begin(), _grounds.end(), [](const Ground& g) { return !g.object || !g.box; }),
+        _grounds.end());
 }
 
 bool MeshFracture::MakeFragment() {
@@ -163,6 +226,55 @@ int MeshFracture::activeFragmentCount() const {
     return n;
 }
 
+void MeshFracture::Park(Ground& g) {
+    // Out of every level's way (a floor left where it was would catch the fragments of a
+    // later wall there), without leaving the world: the next break only moves it.
+    g.busy = false;
+    if (SceneObject* o = g.object.get()) o->transform().position(Vector3(0, kParkedY, 0));
+}
+
+int MeshFracture::activeGroundCount() const {
+    int n = 0;
+    for (const Ground& g : _grounds) n += (g.busy && g.object) ? 1 : 0;
+    return n;
+}
+
+void MeshFracture::PlaceGround(const Transform& root, const Bounds& local, const Vector3& size, int layer,
+                               float lifetime) {
+    Ground* ground = nullptr;
+    for (Ground& g : _grounds)
+        if (!g.busy) {
+            ground = &g;
+            break;
+        }
+    if (!ground && _grounds.size() < kMaxGrounds) {
+        // Static, and left where its last break was: moving it is all a later break needs.
+        SceneObject* o = SceneObject::Create("FragmentGround");
+        o->transform().SetParent(&Holder()->transform(), false);
+        o->transform().position(Vector3(0, kParkedY, 0));
+        Ground g;
+        g.object = o;
+        g.box = o->AddComponent<BoxCollider>();
+        _grounds.push_back(g);
+        ground = &_grounds.back();
+    }
+    if (!ground) {
+        for (Ground& g : _grounds)
+            if (!ground || g.order < ground->order) ground = &g;
+    }
+    const Vector3 extent = Abs(size);
+    const Quaternion rotation = root.rotation();
+    const Vector3 top = root.TransformPoint(Vector3(local.center.x, local.min().y, local.center.z));
+    SceneObject* o = ground->object.get();
+    o->layer(layer);
+    o->transform().SetPositionAndRotation(top - rotation * Vector3(0, extent.y * 0.5f, 0), rotation);
+    ground->box->size(extent);
+    ground->age = 0;
+    ground->lifetime = lifetime;
+    ground->order = ++_order;
+    ground->busy = true;
+}
+
 int MeshFracture::pooledFragmentCount() const {
     int n = 0;
     for (const Fragment& f : _fragments) n += (!f.busy && f.object) ? 1 : 0;
@@ -206,7 +318,8 @@ int MeshFracture::Break(SceneObject* target, const BreakSettings& settings) {
     Prune();
 
     // What is drawn, in the target's own axes.
-    std::vector<MeshRenderer*> renderers;
+    std::vector<MeshRenderer*>& renderers = _renderers;
+    renderers.clear();
     target->GetComponentsInChildren<MeshRenderer>(renderers);
     Transform& root = target->transform();
     const Matrix4x4 toLocal = root.worldToLocalMatrix();
@@ -266,6 +379,9 @@ int MeshFracture::Break(SceneObject* target, const BreakSettings& settings) {
         for (MeshRenderer* r : renderers) r->enabled(false);
     }
 
+    const Vector3 groundSize = Finite(settings.groundSize) ? Abs(settings.groundSize) : Vector3();
+    if (groundSize.x > 0 && groundSize.z > 0) PlaceGround(root, local, groundSize, layer, lifetime);
+
     // A break larger than the pool puts out as many as the pool holds.
     const int total = std::min(nx * ny * nz, _poolLimit);
     int made = 0;
@@ -310,6 +426,11 @@ int MeshFracture::Break(SceneObject* target, const BreakSettings& settings) {
 void MeshFracture::OnUpdate() {
     const float dt = Time::deltaTime();
     bool lost = false;
+    for (Ground& g : _grounds) {
+        if (!g.busy) continue;
+        g.age += dt;
+        if (g.age >= g.lifetime) Park(g);
+    }
     for (Fragment& f : _fragments) {
         if (!f.busy) continue;
         if (!f.object || !f.visual) {

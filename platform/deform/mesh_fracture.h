@@ -11,8 +11,15 @@
 // the oldest fragments early.
 //
 // Fragments live on `BreakSettings::layer` (the broken object's own layer by default), so
-// the layer collision matrix can keep them off the vehicle.
+// the layer collision matrix can keep them off the vehicle. On a layer that meets nothing
+// but itself, `BreakSettings::groundSize` gives them a floor of their own: a box under the
+// broken object, far cheaper to land on than the triangles of the road beneath it.
+//
+// The fragments' holder survives scene loads: when the service's scene goes, its pool (the
+// fragments, their floors and materials) waits for the next service, so a reloaded scene
+// breaks its walls with what the last one made.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -52,6 +59,10 @@ struct BreakSettings {
     float lifetime = 3.0f;      // seconds from the break until a fragment is taken away
     float fadeTime = 0.6f;      // the last part of the lifetime spent shrinking to nothing
     int layer = -1;             // fragments' layer; -1: the broken object's layer
+    // A floor for the fragments on their layer, for the break's lifetime: a static box this
+    // wide (x), thick (y) and long (z) in world units, turned with the object, its top at the
+    // bottom of the object's bounds. Zero: none.
+    Vector3 groundSize;
     BreakHide hide = BreakHide::Object;
     Ref<Material> material;  // null: a plain lit material in the object's colour
 
@@ -79,6 +90,11 @@ public:
     void poolLimit(int value);
     // Makes pooled fragments ahead of the first break.
     void Prewarm(int count);
+    // Fragments the service makes ready when it is created (its `_prewarm`), 0..poolLimit.
+    int prewarm() const { return _prewarm; }
+    // Floors put under breaks (in use or waiting), and the ones in use.
+    int groundCount() const { return static_cast<int>(_grounds.size()); }
+    int activeGroundCount() const;
     // Takes every flying fragment away now.
     void ReclaimAll();
 
@@ -113,20 +129,42 @@ private:
         Color color;
         std::unique_ptr<Material> material;
     };
+    struct Ground {
+        Ref<SceneObject> object;
+        Ref<BoxCollider> box;
+        float age = 0;
+        float lifetime = 0;
+        std::uint64_t order = 0;
+        bool busy = false;
+    };
+    // What a service leaves for the next one when its scene goes.
+    struct Kept {
+        Ref<SceneObject> holder;
+        std::vector<Fragment> fragments;
+        std::vector<Ground> grounds;
+        std::vector<ColorMaterial> materials;
+    };
+    static Kept& Spare();
 
     Fragment* Acquire();
     bool MakeFragment();
     void Reclaim(Fragment& f);
     void Prune();
+    void Adopt();
+    void Park(Ground& g);
+    void PlaceGround(const Transform& root, const Bounds& local, const Vector3& size, int layer, float lifetime);
     Material* MaterialFor(const Color& color);
     SceneObject* Holder();
 
     BreakSettings _defaultSettings;
     int _poolLimit = 256;
+    int _prewarm = 0;
     int _created = 0;
     std::uint64_t _order = 0;
     std::vector<Fragment> _fragments;
+    std::vector<Ground> _grounds;
     std::vector<ColorMaterial> _materials;
+    std::vector<MeshRenderer*> _renderers;  // scratch of Break
     Ref<SceneObject> _holder;
 };
 

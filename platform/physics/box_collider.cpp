@@ -20,13 +20,18 @@ void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
         .Field("_isTrigger", &BoxCollider::_isTrigger);
 }
 
+// Setting the value a box already has rebuilds nothing (pools set every fragment's size
+// at every break).
 void BoxCollider::center(const Vector3& value) {
+    if (value == _center) return;
     _center = value;
     MarkShapeDirty();
 }
 
 void BoxCollider::size(const Vector3& value) {
-    _size = Abs(value);
+    const Vector3 size = Abs(value);
+    if (size == _size) return;
+    _size = size;
     MarkShapeDirty();
 }
 

@@ -13,11 +13,16 @@ Collider::~Collider() { Detach(); }
 
 void Collider::Detach() {
     if (_registered) PhysicsWorld::Get().Unregister(this);
+    // The shape may read the derived class's members, which go first.
+    _shape.reset();
+    _paramsDirty = true;
 }
 
 void Collider::OnEnable() { PhysicsWorld::Get().Register(this); }
 
-void Collider::OnDisable() { Detach(); }
+void Collider::OnDisable() {
+    if (_registered) PhysicsWorld::Get().Unregister(this);
+}
 
 void Collider::isTrigger(bool value) {
     if (_isTrigger == value) return;
@@ -27,6 +32,7 @@ void Collider::isTrigger(bool value) {
 
 void Collider::MarkShapeDirty() {
     _shapeDirty = true;
+    _paramsDirty = true;
     if (_registered) PhysicsWorld::Get().MarkStructureDirty();
 }
 

@@ -62,9 +62,11 @@ private:
     friend class PhysicsWorld;
 
     bool _registered = false;
-    bool _shapeDirty = true;
+    bool _shapeDirty = true;     // to be placed in the world again
+    bool _paramsDirty = true;    // the shape itself must be built again
     Rigidbody* _body = nullptr;  // attached body while registered
     int _childIndex = -1;        // place in the body's compound
+    // Kept while the shape is disabled, so that enabling it again builds nothing.
     std::unique_ptr<btCollisionShape> _shape;
     std::unique_ptr<btCollisionObject> _object;  // static shapes and the triggers of bodies
     Vector3 _offset;                             // shape origin in the collider frame

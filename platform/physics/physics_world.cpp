@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <new>
 #include <string>
 
 #include "platform/core/log.h"
@@ -228,6 +230,7 @@ PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {
     _prev.reserve(256);
     _next.reserve(256);
     _events.reserve(64);
+    _bodyOn.reserve(256);
 }
 
 PhysicsWorld::~PhysicsWorld() = default;
@@ -258,7 +261,6 @@ void PhysicsWorld::Unregister(Collider* c) {
     if (!c->_registered) return;
     PurgePairs(c);
     DetachCollider(c);
-    c->_shape.reset();
     c->_shapeDirty = true;
     c->_registered = false;
     RemoveFrom(_colliders, c);
@@ -271,14 +273,16 @@ void PhysicsWorld::Register(Rigidbody* b) {
     b->_dirty = true;
     _bodies.push_back(b);
     // An object with two bodies is a set-up error; the one registered first speaks for it.
-    _bodyOn.emplace(&b->sceneObject(), b);
+    const SceneObject* owner = &b->sceneObject();
+    const auto at = BodyEntry(owner);
+    if (at == _bodyOn.end() || at->first != owner) _bodyOn.insert(at, BodyOn(owner, b));
     _structureDirty = true;
 }
 
 void PhysicsWorld::Unregister(Rigidbody* b) {
     if (!b->_registered) return;
     TakeOut(b);
-    if (b->_body) {
+    if (b->_built) {
         b->_velocity = FromBt(b->_body->getLinearVelocity());
         b->_angularVelocity = FromBt(b->_body->getAngularVelocity());
     }
@@ -291,14 +295,13 @@ void PhysicsWorld::Unregister(Rigidbody* b) {
     }
     b->_solids.clear();
     b->_triggers.clear();
-    b->_body.reset();
-    b->_compound.reset();
+    b->_built = false;
     b->_registered = false;
     b->_written = false;
     b->_hasMovePosition = b->_hasMoveRotation = false;
     _bodies.erase(std::remove(_bodies.begin(), _bodies.end(), b), _bodies.end());
-    const auto it = _bodyOn.find(&b->sceneObject());
-    if (it != _bodyOn.end() && it->second == b) {
+    const auto it = BodyEntry(&b->sceneObject());
+    if (it != _bodyOn.end() && it->first == &b->sceneObject() && it->second == b) {
         // The registered list only: the object may be half way through its destructor.
         const auto other = std::find_if(_bodies.begin(), _bodies.end(),
                                         [b](const Rigidbody* o) { return &o->sceneObject() == &b->sceneObject(); });
@@ -342,6 +345,11 @@ void PhysicsWorld::DetachCollider(Collider* c) {
     c->_childIndex = -1;
 }
 
+std::vector<PhysicsWorld::BodyOn>::iterator PhysicsWorld::BodyEntry(const SceneObject* object) {
+    return std::lower_bound(_bodyOn.begin(), _bodyOn.end(), object,
+                            [](const BodyOn& e, const SceneObject* o) { return std::less<>()(e.first, o); });
+}
+
 void PhysicsWorld::PurgePairs(const Collider* c) {
     _prev.erase(std::remove_if(_prev.begin(), _prev.end(), [c](const PairEntry& e) { return e.lo == c || e.hi == c; }),
                 _prev.end());
@@ -349,30 +357,32 @@ void PhysicsWorld::PurgePairs(const Collider* c) {
 
 Rigidbody* PhysicsWorld::FindBody(Collider* c) const {
     if (_bodyOn.empty()) return nullptr;
+    auto less = [](const BodyOn& e, const SceneObject* o) { return std::less<>()(e.first, o); };
     for (Transform* t = &c->transform(); t; t = t->parent()) {
-        const auto it = _bodyOn.find(&t->sceneObject());
-        if (it != _bodyOn.end()) return it->second;
+        const SceneObject* o = &t->sceneObject();
+        const auto it = std::lower_bound(_bodyOn.begin(), _bodyOn.end(), o, less);
+        if (it != _bodyOn.end() && it->first == o) return it->second;
     }
     return nullptr;
 }
 
 // ---- building ---------------------------------------------------------------------
 
-namespace {
-// Builds the shape again when its parameters or its object's scale changed. The caller has
-// taken the old shape out of the world.
-template <class Rebuild>
-void EnsureShape(Collider* c, std::unique_ptr<btCollisionShape>& shape, bool& dirty, Vector3& builtScale,
-                 Rebuild&& rebuild) {
+namespace {}  // namespace
+
+// Builds the shape again when its parameters or its object's scale changed (a shape kept
+// from before its collider was disabled is used as it is). The caller has taken the old
+// shape out of the world.
+void PhysicsWorld::EnsureShape(Collider* c) {
     const Vector3 scale = c->transform().lossyScale();
-    if (dirty || !shape || !Same(scale, builtScale)) {
-        shape.reset();
-        shape = rebuild(scale);
-        builtScale = scale;
+    if (c->_paramsDirty || !c->_shape || !Same(scale, c->_builtScale)) {
+        c->_shape.reset();
+        c->_shape = c->BuildShape(scale, c->_offset);
+        c->_builtScale = scale;
     }
-    dirty = false;
+    c->_paramsDirty = false;
+    c->_shapeDirty = false;
 }
-}  // namespace
 
 void PhysicsWorld::SyncStructure() {
     if (!_structureDirty) return;
@@ -400,15 +410,15 @@ void PhysicsWorld::SyncStructure() {
 void PhysicsWorld::RebuildBody(Rigidbody* b) {
     // Rebuilt here and now: nothing is left for the next structure pass.
     Remove(b);
-    if (b->_body) {
+    if (b->_built) {
         b->_velocity = FromBt(b->_body->getLinearVelocity());
         b->_angularVelocity = FromBt(b->_body->getAngularVelocity());
     }
     for (Collider* c : b->_triggers) RemoveObject(c);
     b->_solids.clear();
     b->_triggers.clear();
-    b->_body.reset();
-    b->_compound = std::make_unique<btCompoundShape>(true, 4);
+    // Remove() emptied the compound: it is filled again below.
+    if (!b->_compound) b->_compound = std::make_unique<btCompoundShape>(true, 4);
 
     Transform& bt = b->transform();
     const Vector3 bodyPosition = bt.position();
@@ -418,8 +428,7 @@ void PhysicsWorld::RebuildBody(Rigidbody* b) {
 
     for (Collider* c : _colliders) {
         if (c->_body != b) continue;
-        EnsureShape(c, c->_shape, c->_shapeDirty, c->_builtScale,
-                    [c](const Vector3& scale) { return c->BuildShape(scale, c->_offset); });
+        EnsureShape(c);
         if (!c->_shape) continue;
         Transform& ct = c->transform();
         const Quaternion cr = ct.rotation();
@@ -448,6 +457,9 @@ void PhysicsWorld::RebuildBody(Rigidbody* b) {
         }
     }
 
+    // Removing children leaves a compound's box as it was: a reused compound measures its
+    // children again (its inertia comes from that box).
+    b->_compound->recalculateLocalAabb();
     btCollisionShape* shape = b->_solids.empty() ? static_cast<btCollisionShape*>(&_impl->empty)
                                                  : static_cast<btCollisionShape*>(b->_compound.get());
     const float mass = b->_isKinematic ? 0.0f : b->_mass;
@@ -461,7 +473,15 @@ void PhysicsWorld::RebuildBody(Rigidbody* b) {
     info.m_startWorldTransform = bodyPose;
     info.m_friction = kFriction;
     info.m_restitution = 0;
-    b->_body = std::make_unique<btRigidBody>(info);
+    if (b->_body) {
+        // The same body again, made anew in its own memory.
+        btRigidBody* old = b->_body.get();
+        old->~btRigidBody();
+        new (old) btRigidBody(info);
+    } else {
+        b->_body = std::make_unique<btRigidBody>(info);
+    }
+    b->_built = true;
     btRigidBody* body = b->_body.get();
     body->setUserIndex(kBody);
     body->setUserPointer(b);
@@ -490,8 +510,7 @@ void PhysicsWorld::RebuildBody(Rigidbody* b) {
 
 void PhysicsWorld::RebuildStatic(Collider* c) {
     RemoveObject(c);
-    EnsureShape(c, c->_shape, c->_shapeDirty, c->_builtScale,
-                [c](const Vector3& scale) { return c->BuildShape(scale, c->_offset); });
+    EnsureShape(c);
     if (!c->_shape) return;
     Transform& t = c->transform();
     const Quaternion r = t.rotation();

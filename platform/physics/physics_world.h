@@ -9,7 +9,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -95,6 +95,7 @@ private:
     void Remove(Rigidbody* b);
     void RebuildBody(Rigidbody* b);
     void RebuildStatic(Collider* c);
+    static void EnsureShape(Collider* c);
     void RemoveObject(Collider* c);
     void PreStep(float dt);
     void PostStep();
@@ -105,9 +106,12 @@ private:
     std::unique_ptr<Impl> _impl;
     std::vector<Collider*> _colliders;
     std::vector<Rigidbody*> _bodies;
-    // The registered body on each object that has one: finding a shape's body is a walk up
-    // its ancestors with one look-up each, not a type test of every component on the way.
-    std::unordered_map<const SceneObject*, Rigidbody*> _bodyOn;
+    // The registered body on each object that has one, sorted by object: finding a shape's
+    // body is a walk up its ancestors with one look-up each, not a type test of every
+    // component on the way; and registering a body allocates nothing once warm.
+    using BodyOn = std::pair<const SceneObject*, Rigidbody*>;
+    std::vector<BodyOn> _bodyOn;
+    std::vector<BodyOn>::iterator BodyEntry(const SceneObject* object);
     bool _structureDirty = false;
     std::size_t _structurePasses = 0;
 

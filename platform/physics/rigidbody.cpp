@@ -17,7 +17,9 @@ namespace {
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 }  // namespace
 
-Rigidbody::Rigidbody() = default;
+// Room for one shape from the start: a body first built in a game frame (a pooled fragment's
+// first break) must not allocate there.
+Rigidbody::Rigidbody() { _solids.reserve(1); }
 
 Rigidbody::~Rigidbody() {
     if (_registered) PhysicsWorld::Get().Unregister(this);
@@ -89,30 +91,33 @@ void Rigidbody::constraints(int flags) {
 // Reading a velocity builds nothing: a body waiting to be rebuilt still holds the velocity
 // it will be rebuilt with (cameras read this every frame).
 Vector3 Rigidbody::velocity() const {
-    if (_registered && _body) return FromBt(_body->getLinearVelocity());
+    if (_registered && _built) return FromBt(_body->getLinearVelocity());
     return _velocity;
 }
 
+// Setting a velocity builds nothing either: a body not built yet starts with it, and a built
+// one carries it through a rebuild (a break sets the velocities of dozens of new fragments;
+// each must not cost a pass over every shape in the world).
 void Rigidbody::velocity(const Vector3& value) {
     if (!Finite(value)) return;
     _velocity = value;
-    if (btRigidBody* b = Built(); b && !_isKinematic) {
-        b->setLinearVelocity(ToBt(value));
-        b->activate();
+    if (_registered && _built && !_isKinematic) {
+        _body->setLinearVelocity(ToBt(value));
+        if (_inWorld) _body->activate();
     }
 }
 
 Vector3 Rigidbody::angularVelocity() const {
-    if (_registered && _body) return FromBt(_body->getAngularVelocity());
+    if (_registered && _built) return FromBt(_body->getAngularVelocity());
     return _angularVelocity;
 }
 
 void Rigidbody::angularVelocity(const Vector3& value) {
     if (!Finite(value)) return;
     _angularVelocity = value;
-    if (btRigidBody* b = Built(); b && !_isKinematic) {
-        b->setAngularVelocity(ToBt(value));
-        b->activate();
+    if (_registered && _built && !_isKinematic) {
+        _body->setAngularVelocity(ToBt(value));
+        if (_inWorld) _body->activate();
     }
 }
 

@@ -114,6 +114,10 @@ private:
     bool _registered = false;
     bool _dirty = true;
     bool _inWorld = false;
+    // `_body` was built for the current registration (it holds the body's velocities).
+    // A disabled body keeps its Bullet objects, so that enabling it again (a pooled
+    // fragment, say) builds it in the same memory.
+    bool _built = false;
     std::unique_ptr<btRigidBody> _body;
     std::unique_ptr<btCompoundShape> _compound;
     std::vector<Collider*> _solids;    // compound children, by child index

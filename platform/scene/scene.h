@@ -81,6 +81,8 @@ public:
     static std::shared_ptr<SceneLoadOperation> LoadSceneAsync(const std::string& name,
                                                               LoadSceneMode mode = LoadSceneMode::Single);
     // Loads now (before the first frame, and in tools and tests). Null on failure.
+    // Loads of either kind keep the parsed text of the last two scene files they read, so
+    // loading the same scene again reads nothing unless its file changed (size or time).
     static Scene* LoadSceneImmediate(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
     // Unloads an additive scene at once, destroying its objects.
     static bool UnloadScene(Scene* scene);
@@ -99,7 +101,8 @@ public:
     // Frame loop only: carries out the requests made during the last frame.
     static void ProcessPendingLoads();
     static bool HasPendingLoads();
-    // Destroys every scene and object (shutdown, and between tests).
+    // Destroys every scene and object (shutdown, and between tests), and forgets the
+    // parsed scene files.
     static void UnloadAll();
 };
 

@@ -2,7 +2,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
@@ -34,7 +36,7 @@ struct Request {
 };
 
 struct ParsedScene {
-    Json document;
+    std::shared_ptr<const Json> document;
     std::string file;
     std::vector<SceneObject*> roots;
     bool built = false;
@@ -43,6 +45,18 @@ struct ParsedScene {
     }
 };
 
+// A scene file's parsed text, kept for the next load of the same file: a replay reloads the
+// same scene again and again, and reading the text again is a third of the reload. The
+// file's size and time of writing tell whether it changed since.
+struct CachedDocument {
+    std::string path;
+    std::uintmax_t size = 0;
+    fs::file_time_type written;
+    std::shared_ptr<const Json> document;
+};
+// The game's own scene and the one before it (the main scene, or a scene of tests).
+constexpr std::size_t kCachedDocuments = 2;
+
 struct SceneState {
     std::vector<std::unique_ptr<Scene>> scenes;  // loaded, in load order
     std::unique_ptr<Scene> persistent;
@@ -50,6 +64,7 @@ struct SceneState {
     int nextHandle = 1;
     std::vector<Request> requests;
     std::map<std::string, std::string> extraFiles;
+    std::vector<CachedDocument> documents;  // most recently used last
     Event<Scene*, Scene*> activeChanged;
     Event<Scene*, LoadSceneMode> loaded;
 };
@@ -95,15 +110,34 @@ bool Parse(const std::string& name, ParsedScene& out) {
         return false;
     }
     out.file = "scenes/" + name + ".json";
+    const std::uintmax_t size = fs::file_size(path, ec);
+    const fs::file_time_type written = ec ? fs::file_time_type() : fs::last_write_time(path, ec);
+    const bool known = !ec;
+    auto& cache = S().documents;
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        if (it->path != path) continue;
+        if (known && it->size == size && it->written == written) {
+            out.document = it->document;
+            // Most recently used last.
+            std::rotate(it, it + 1, cache.end());
+            return true;
+        }
+        cache.erase(it);
+        break;
+    }
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     std::string text(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
     in.seekg(0);
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     try {
-        out.document = Json::parse(text.data(), text.data() + text.size());
+        out.document = std::make_shared<const Json>(Json::parse(text.data(), text.data() + text.size()));
     } catch (const Json::exception& e) {
         Log::Error("[SceneManager] " + path + ": not valid JSON: " + e.what());
         return false;
+    }
+    if (known) {
+        if (cache.size() >= kCachedDocuments) cache.erase(cache.begin());
+        cache.push_back(CachedDocument{path, size, written, out.document});
     }
     return true;
 }
@@ -111,7 +145,7 @@ bool Parse(const std::string& name, ParsedScene& out) {
 bool Build(ParsedScene& parsed) {
     try {
         ObjectBuilder builder(parsed.file, false);
-        parsed.roots = builder.BuildScene(parsed.document);
+        parsed.roots = builder.BuildScene(*parsed.document);
         parsed.built = true;
         return true;
     } catch (const DataError& e) {
@@ -318,6 +352,7 @@ void SceneManager::UnloadAll() {
     SceneSystem::ProcessDestroys();
     s.scenes.clear();
     s.active = nullptr;
+    s.documents.clear();
 }
 
 }  // namespace platform

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <numeric>
+#include <string_view>
 
 #include <fmt/core.h>
 
@@ -43,7 +45,7 @@ constexpr std::int32_t kDefaultAmplitude = -1;
 class StandInObject : public JavaObject {
 public:
     StandInObject(std::string className, bool isClass) : _className(std::move(className)), _isClass(isClass) {}
-    std::string ClassName() const override { return _className; }
+    const std::string& ClassName() const override { return _className; }
     bool IsClass() const override { return _isClass; }
 
 private:
@@ -59,28 +61,49 @@ public:
     const float strength;
     const int durationMs;
 };
+// Room in each record for the longest class and method names the stand-in knows, and for
+// the arguments of any method it models.
+constexpr std::size_t kRecordedNameRoom = 47;
+constexpr std::size_t kRecordedMemberRoom = 31;
+constexpr std::size_t kRecordedArgsRoom = 4;
+
+const std::string& NullName() {
+    static const std::string name = "null";
+    return name;
+}
 
 struct TypeNameOf {
-    std::string operator()(std::monostate) const { return "null"; }
-    std::string operator()(bool) const { return "boolean"; }
-    std::string operator()(std::int32_t) const { return "int"; }
-    std::string operator()(std::int64_t) const { return "long"; }
-    std::string operator()(float) const { return "float"; }
-    std::string operator()(double) const { return "double"; }
-    std::string operator()(const std::string&) const { return "java.lang.String"; }
-    std::string operator()(const std::vector<std::int64_t>&) const { return "long[]"; }
-    std::string operator()(const std::vector<std::int32_t>&) const { return "int[]"; }
-    std::string operator()(const std::vector<std::string>&) const { return "java.lang.String[]"; }
-    std::string operator()(const std::shared_ptr<JavaObject>& object) const {
-        return object ? object->ClassName() : "null";
+    std::string_view operator()(std::monostate) const { return "null"; }
+    std::string_view operator()(bool) const { return "boolean"; }
+    std::string_view operator()(std::int32_t) const { return "int"; }
+    std::string_view operator()(std::int64_t) const { return "long"; }
+    std::string_view operator()(float) const { return "float"; }
+    std::string_view operator()(double) const { return "double"; }
+    std::string_view operator()(const std::string&) const { return "java.lang.String"; }
+    std::string_view operator()(const std::vector<std::int64_t>&) const { return "long[]"; }
+    std::string_view operator()(const std::vector<std::int32_t>&) const { return "int[]"; }
+    std::string_view operator()(const std::vector<std::string>&) const { return "java.lang.String[]"; }
+    std::string_view operator()(const std::shared_ptr<JavaObject>& object) const {
+        return object ? std::string_view(object->ClassName()) : std::string_view("null");
     }
 };
+
+std::string_view TypeNameView(const JavaValue& value) { return std::visit(TypeNameOf{}, value); }
+
+// Whether the arguments have these Java types, in order: how Java picks an overload.
+bool Takes(const JavaArgs& args, std::initializer_list<std::string_view> types) {
+    if (args.size() != types.size()) return false;
+    auto type = types.begin();
+    for (const JavaValue& arg : args)
+        if (TypeNameView(arg) != *type++) return false;
+    return true;
+}
 
 std::string Signature(const JavaArgs& args) {
     std::string text;
     for (const JavaValue& arg : args) {
         if (!text.empty()) text += ", ";
-        text += JavaTypeName(arg);
+        text += TypeNameView(arg);
     }
     return text;
 }
@@ -116,10 +139,16 @@ std::int64_t Total(const std::vector<std::int64_t>& timings) {
     return std::accumulate(timings.begin(), timings.end(), std::int64_t{0});
 }
 
+// What a rumble motor plays for an effect.
+struct RumbleOf {
+    float strength;
+    int durationMs;
+};
+
 // A pattern becomes one rumble as long as the pattern, at its strongest amplitude; one that
 // repeats goes on until cancelled.
-std::shared_ptr<JavaObject> WaveformEffect(const std::vector<std::int64_t>& timings,
-                                           const std::vector<std::int32_t>& amplitudes, std::int32_t repeat) {
+RumbleOf WaveformEffect(const std::vector<std::int64_t>& timings, const std::vector<std::int32_t>& amplitudes,
+                        std::int32_t repeat) {
     CheckTimings(timings, repeat);
     if (amplitudes.size() != timings.size()) {
         IllegalArgument(fmt::format("timing and amplitude arrays must be of equal length ({} and {})", timings.size(),
@@ -133,16 +162,16 @@ std::shared_ptr<JavaObject> WaveformEffect(const std::vector<std::int64_t>& timi
         strength = std::max(strength, AmplitudeStrength(amplitude));
     }
     const int duration = repeat >= 0 ? AndroidBridge::kRumbleUntilCancelled : ClampedMs(Total(timings));
-    return std::make_shared<VibrationEffectObject>(strength, duration);
+    return {strength, duration};
 }
 
 // The older on/off form: timings alternate off, on, off, ... at full strength.
-std::shared_ptr<JavaObject> OnOffEffect(const std::vector<std::int64_t>& timings, std::int32_t repeat) {
+RumbleOf OnOffEffect(const std::vector<std::int64_t>& timings, std::int32_t repeat) {
     CheckTimings(timings, repeat);
     bool anyOn = false;
     for (size_t i = 1; i < timings.size(); i += 2) anyOn = anyOn || timings[i] > 0;
     const int duration = repeat >= 0 ? AndroidBridge::kRumbleUntilCancelled : ClampedMs(Total(timings));
-    return std::make_shared<VibrationEffectObject>(anyOn ? 1.0f : 0.0f, duration);
+    return {anyOn ? 1.0f : 0.0f, duration};
 }
 
 struct BridgeState {
@@ -157,7 +186,7 @@ BridgeState& Shared() {
 
 }  // namespace
 
-std::string JavaTypeName(const JavaValue& value) { return std::visit(TypeNameOf{}, value); }
+std::string JavaTypeName(const JavaValue& value) { return std::string(TypeNameView(value)); }
 
 // ---- AndroidBridge ----
 
@@ -196,13 +225,48 @@ void DesktopAndroidBridge::Rumble(float strength, int durationMs) const {
     if (sink) sink(strength, durationMs);
 }
 
-void DesktopAndroidBridge::Record(RecordedCall call) {
-    if (_calls.size() >= kMaxRecordedCalls) _calls.pop_front();
-    _calls.push_back(std::move(call));
+DesktopAndroidBridge::RecentCalls::RecentCalls() : _slots(kMaxRecordedCalls) {
+    for (RecordedCall& slot : _slots) {
+        slot.className.reserve(kRecordedNameRoom);
+        slot.member.reserve(kRecordedMemberRoom);
+        slot.args.reserve(kRecordedArgsRoom);
+    }
+}
+
+DesktopAndroidBridge::RecordedCall& DesktopAndroidBridge::RecentCalls::Next() {
+    if (_size < _slots.size()) return _slots[(_oldest + _size++) % _slots.size()];
+    RecordedCall& slot = _slots[_oldest];
+    _oldest = (_oldest + 1) % _slots.size();
+    return slot;
+}
+
+// Assigned into a slot made earlier, so that the record reuses its storage.
+void DesktopAndroidBridge::Record(CallKind kind, const std::string& className, const std::string& member,
+                                  const JavaArgs& args) {
+    RecordedCall& slot = _calls.Next();
+    slot.kind = kind;
+    slot.className = className;
+    slot.member = member;
+    slot.args = args;
+}
+
+std::shared_ptr<JavaObject> DesktopAndroidBridge::Effect(float strength, int durationMs) {
+    for (const std::shared_ptr<JavaObject>& known : _effects) {
+        const auto& effect = static_cast<const VibrationEffectObject&>(*known);
+        if (effect.strength == strength && effect.durationMs == durationMs) return known;
+    }
+    std::shared_ptr<JavaObject> effect = std::make_shared<VibrationEffectObject>(strength, durationMs);
+    if (_effects.size() < kKnownEffects) {
+        _effects.push_back(effect);
+    } else {
+        _effects[_nextReplaced] = effect;
+        _nextReplaced = (_nextReplaced + 1) % kKnownEffects;
+    }
+    return effect;
 }
 
 std::shared_ptr<JavaObject> DesktopAndroidBridge::FindClass(const std::string& className) {
-    Record({CallKind::FindClass, className, "", {}});
+    Record(CallKind::FindClass, className, {}, {});
     if (className == kPlayerClassName || className == kVibrationEffectClass || className == kContextCompatClass ||
         className == kNotificationManagerCompatClass || className == kSecureSettingsClass) {
         return std::make_shared<StandInObject>(className, true);
@@ -211,8 +275,8 @@ std::shared_ptr<JavaObject> DesktopAndroidBridge::FindClass(const std::string& c
 }
 
 JavaValue DesktopAndroidBridge::GetStatic(const std::shared_ptr<JavaObject>& javaClass, const std::string& field) {
-    const std::string className = javaClass ? javaClass->ClassName() : "null";
-    Record({CallKind::GetStatic, className, field, {}});
+    const std::string& className = javaClass ? javaClass->ClassName() : NullName();
+    Record(CallKind::GetStatic, className, field, {});
     if (!javaClass || !javaClass->IsClass()) {
         throw AndroidBridgeError(
             fmt::format("java.lang.IllegalArgumentException: static field {} read from {}, not "
@@ -225,41 +289,43 @@ JavaValue DesktopAndroidBridge::GetStatic(const std::shared_ptr<JavaObject>& jav
 
 JavaValue DesktopAndroidBridge::CallStatic(const std::shared_ptr<JavaObject>& javaClass, const std::string& method,
                                            const JavaArgs& args) {
-    const std::string className = javaClass ? javaClass->ClassName() : "null";
-    Record({CallKind::CallStatic, className, method, args});
+    const std::string& className = javaClass ? javaClass->ClassName() : NullName();
+    Record(CallKind::CallStatic, className, method, args);
     if (!javaClass || !javaClass->IsClass()) {
         throw AndroidBridgeError(fmt::format(
             "java.lang.IllegalArgumentException: static method {} called on {}, not a class", method, className));
     }
-    const std::string signature = Signature(args);
     if (className == kVibrationEffectClass) {
-        if (method == "createOneShot" && signature == "long, int") {
+        if (method == "createOneShot" && Takes(args, {"long", "int"})) {
             const std::int64_t ms = std::get<std::int64_t>(args[0]);
             const std::int32_t amplitude = std::get<std::int32_t>(args[1]);
             if (ms <= 0) IllegalArgument(fmt::format("timing must be > 0, got {}", ms));
             if (amplitude != kDefaultAmplitude && (amplitude < 1 || amplitude > 255)) {
                 IllegalArgument(fmt::format("amplitude must be in 1..255 or DEFAULT_AMPLITUDE, got {}", amplitude));
             }
-            return std::shared_ptr<JavaObject>(
-                std::make_shared<VibrationEffectObject>(AmplitudeStrength(amplitude), ClampedMs(ms)));
+            return Effect(AmplitudeStrength(amplitude), ClampedMs(ms));
         }
-        if (method == "createWaveform" && signature == "long[], int[], int") {
-            return WaveformEffect(std::get<std::vector<std::int64_t>>(args[0]),
-                                  std::get<std::vector<std::int32_t>>(args[1]), std::get<std::int32_t>(args[2]));
+        if (method == "createWaveform" && Takes(args, {"long[]", "int[]", "int"})) {
+            const RumbleOf rumble =
+                WaveformEffect(std::get<std::vector<std::int64_t>>(args[0]),
+                               std::get<std::vector<std::int32_t>>(args[1]), std::get<std::int32_t>(args[2]));
+            return Effect(rumble.strength, rumble.durationMs);
         }
-        if (method == "createWaveform" && signature == "long[], int") {
-            return OnOffEffect(std::get<std::vector<std::int64_t>>(args[0]), std::get<std::int32_t>(args[1]));
+        if (method == "createWaveform" && Takes(args, {"long[]", "int"})) {
+            const RumbleOf rumble =
+                OnOffEffect(std::get<std::vector<std::int64_t>>(args[0]), std::get<std::int32_t>(args[1]));
+            return Effect(rumble.strength, rumble.durationMs);
         }
     }
     if (className == kContextCompatClass && method == "checkSelfPermission" &&
-        signature == std::string(kActivityClass) + ", java.lang.String") {
+        Takes(args, {kActivityClass, "java.lang.String"})) {
         return _grantedPermissions.count(std::get<std::string>(args[1])) ? kPermissionGranted : kPermissionDenied;
     }
-    if (className == kNotificationManagerCompatClass && method == "from" && signature == kActivityClass) {
+    if (className == kNotificationManagerCompatClass && method == "from" && Takes(args, {kActivityClass})) {
         return std::shared_ptr<JavaObject>(std::make_shared<StandInObject>(kNotificationManagerCompatClass, false));
     }
     if (className == kSecureSettingsClass && method == "getString" &&
-        signature == std::string(kContentResolverClass) + ", java.lang.String") {
+        Takes(args, {kContentResolverClass, "java.lang.String"})) {
         if (std::get<std::string>(args[1]) != "android_id") return std::monostate{};
         return _androidId ? *_androidId : MachineIdentifier();
     }
@@ -271,9 +337,8 @@ void DesktopAndroidBridge::SetPermissionGranted(const std::string& permission, b
     else _grantedPermissions.erase(permission);
 }
 
-JavaValue DesktopAndroidBridge::CallOnActivity(const std::string& method, const std::string& signature,
-                                               const JavaArgs& args) {
-    if (method == "getSystemService" && signature == "java.lang.String") {
+JavaValue DesktopAndroidBridge::CallOnActivity(const std::string& method, const JavaArgs& args) {
+    if (method == "getSystemService" && Takes(args, {"java.lang.String"})) {
         // Android answers null for services it does not have.
         const std::string& service = std::get<std::string>(args[0]);
         if (service == "vibrator") return Vibrator();
@@ -281,7 +346,7 @@ JavaValue DesktopAndroidBridge::CallOnActivity(const std::string& method, const 
             return std::shared_ptr<JavaObject>(std::make_shared<StandInObject>(kTelephonyManagerClass, false));
         return std::monostate{};
     }
-    if (method == "requestPermissions" && signature == "java.lang.String[], int") {
+    if (method == "requestPermissions" && Takes(args, {"java.lang.String[]", "int"})) {
         for (const std::string& permission : std::get<std::vector<std::string>>(args[0]))
             SetPermissionGranted(permission, true);
         return std::monostate{};
@@ -294,8 +359,8 @@ JavaValue DesktopAndroidBridge::CallOnActivity(const std::string& method, const 
 
 JavaValue DesktopAndroidBridge::Call(const std::shared_ptr<JavaObject>& object, const std::string& method,
                                      const JavaArgs& args) {
-    const std::string className = object ? object->ClassName() : "null";
-    Record({CallKind::Call, className, method, args});
+    const std::string& className = object ? object->ClassName() : NullName();
+    Record(CallKind::Call, className, method, args);
     if (!object) {
         throw AndroidBridgeError(fmt::format("java.lang.NullPointerException: {}() called on null", method));
     }
@@ -303,8 +368,7 @@ JavaValue DesktopAndroidBridge::Call(const std::shared_ptr<JavaObject>& object, 
         throw AndroidBridgeError(fmt::format(
             "java.lang.IllegalArgumentException: instance method {} called on class {}", method, className));
     }
-    const std::string signature = Signature(args);
-    if (className == kActivityClass) return CallOnActivity(method, signature, args);
+    if (className == kActivityClass) return CallOnActivity(method, args);
     if (className == kNotificationManagerCompatClass && method == "areNotificationsEnabled" && args.empty()) {
         return _notificationsEnabled;
     }
@@ -313,22 +377,22 @@ JavaValue DesktopAndroidBridge::Call(const std::shared_ptr<JavaObject>& object, 
         return *_telephonyDeviceId;
     }
     if (className == kVibratorClass) {
-        if (method == "vibrate" && signature == kVibrationEffectClass) {
+        if (method == "vibrate" && Takes(args, {kVibrationEffectClass})) {
             const auto* effect =
                 dynamic_cast<const VibrationEffectObject*>(std::get<std::shared_ptr<JavaObject>>(args[0]).get());
             if (effect == nullptr) IllegalArgument("vibrate() needs an effect made by VibrationEffect");
             if (effect->strength > 0.0f) Rumble(effect->strength, effect->durationMs);
             return std::monostate{};
         }
-        if (method == "vibrate" && signature == "long") {
+        if (method == "vibrate" && Takes(args, {"long"})) {
             const std::int64_t ms = std::get<std::int64_t>(args[0]);
             if (ms > 0) Rumble(1.0f, ClampedMs(ms));
             return std::monostate{};
         }
-        if (method == "vibrate" && signature == "long[], int") {
-            auto effect = std::static_pointer_cast<VibrationEffectObject>(
-                OnOffEffect(std::get<std::vector<std::int64_t>>(args[0]), std::get<std::int32_t>(args[1])));
-            if (effect->strength > 0.0f) Rumble(effect->strength, effect->durationMs);
+        if (method == "vibrate" && Takes(args, {"long[]", "int"})) {
+            const RumbleOf rumble =
+                OnOffEffect(std::get<std::vector<std::int64_t>>(args[0]), std::get<std::int32_t>(args[1]));
+            if (rumble.strength > 0.0f) Rumble(rumble.strength, rumble.durationMs);
             return std::monostate{};
         }
         if (method == "cancel" && args.empty()) {
@@ -340,7 +404,7 @@ JavaValue DesktopAndroidBridge::Call(const std::shared_ptr<JavaObject>& object, 
 }
 
 void DesktopAndroidBridge::Vibrate() {
-    Record({CallKind::Vibrate, "", "", {}});
+    Record(CallKind::Vibrate, {}, {}, {});
     Rumble(1.0f, kStandardVibrationMs);
 }
 

@@ -13,9 +13,10 @@
 // the telephony service and the secure settings' ANDROID_ID) and turns vibrations into
 // gamepad rumble through the rumble sink the window layer installs.
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -36,7 +37,7 @@ class JavaObject {
 public:
     virtual ~JavaObject() = default;
     // The Java class name, e.g. "android.os.Vibrator".
-    virtual std::string ClassName() const = 0;
+    virtual const std::string& ClassName() const = 0;
     // Whether this stands for the class itself (statics live there) rather than an instance.
     virtual bool IsClass() const = 0;
 };
@@ -88,6 +89,9 @@ public:
 
 // The desktop stand-in. Calls are recorded before they are carried out, failed ones too;
 // only the most recent kMaxRecordedCalls are kept, so that a long session does not grow.
+// The record's storage is made up front, and an effect asked for again (an effect cannot
+// change) is the one made the first time, so a vibration with plain arguments (a pickup's,
+// a tap's) allocates nothing: the game vibrates in frames that must not.
 class DesktopAndroidBridge : public AndroidBridge {
 public:
     enum class CallKind { FindClass, GetStatic, CallStatic, Call, Vibrate };
@@ -101,8 +105,60 @@ public:
 
     static constexpr std::size_t kMaxRecordedCalls = 256;
 
+    // The recent calls, oldest first: a window onto the ring they are kept in.
+    class RecentCalls {
+    public:
+        class const_iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = RecordedCall;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const RecordedCall*;
+            using reference = const RecordedCall&;
+
+            const_iterator(const RecentCalls* calls, std::size_t index) : _calls(calls), _index(index) {}
+            reference operator*() const { return (*_calls)[_index]; }
+            pointer operator->() const { return &(*_calls)[_index]; }
+            const_iterator& operator++() {
+                ++_index;
+                return *this;
+            }
+            const_iterator operator++(int) {
+                const_iterator before = *this;
+                ++_index;
+                return before;
+            }
+            bool operator==(const const_iterator& other) const { return _index == other._index; }
+            bool operator!=(const const_iterator& other) const { return _index != other._index; }
+
+        private:
+            const RecentCalls* _calls;
+            std::size_t _index;
+        };
+
+        std::size_t size() const { return _size; }
+        bool empty() const { return _size == 0; }
+        const RecordedCall& operator[](std::size_t i) const { return _slots[(_oldest + i) % _slots.size()]; }
+        const RecordedCall& front() const { return (*this)[0]; }
+        const RecordedCall& back() const { return (*this)[_size - 1]; }
+        const_iterator begin() const { return {this, 0}; }
+        const_iterator end() const { return {this, _size}; }
+
+    private:
+        friend class DesktopAndroidBridge;
+        RecentCalls();
+        RecordedCall& Next();
+        void Clear() { _oldest = _size = 0; }
+
+        std::vector<RecordedCall> _slots;
+        std::size_t _oldest = 0;
+        std::size_t _size = 0;
+    };
+
     // Length of the standard short vibration.
     static constexpr int kStandardVibrationMs = 250;
+
+    DesktopAndroidBridge() { _effects.reserve(kKnownEffects); }
 
     std::shared_ptr<JavaObject> FindClass(const std::string& className) override;
     JavaValue GetStatic(const std::shared_ptr<JavaObject>& javaClass, const std::string& field) override;
@@ -112,8 +168,8 @@ public:
     void Vibrate() override;
 
     // The recent calls, oldest first.
-    const std::deque<RecordedCall>& Calls() const { return _calls; }
-    void ClearCalls() { _calls.clear(); }
+    const RecentCalls& Calls() const { return _calls; }
+    void ClearCalls() { _calls.Clear(); }
 
     // What the stand-in device answers. A desktop has nobody to ask for a permission, so
     // requestPermissions grants what it is asked for; none is granted before that.
@@ -126,13 +182,21 @@ public:
     void SetAndroidId(std::optional<std::string> androidId) { _androidId = std::move(androidId); }
 
 private:
-    JavaValue CallOnActivity(const std::string& method, const std::string& signature, const JavaArgs& args);
+    JavaValue CallOnActivity(const std::string& method, const JavaArgs& args);
     std::shared_ptr<JavaObject> Activity();
     std::shared_ptr<JavaObject> Vibrator();
     void Rumble(float strength, int durationMs) const;
-    void Record(RecordedCall call);
+    void Record(CallKind kind, const std::string& className, const std::string& member, const JavaArgs& args);
+    // An effect of this strength and length: the one made before, or a new one.
+    std::shared_ptr<JavaObject> Effect(float strength, int durationMs);
 
-    std::deque<RecordedCall> _calls;
+    // The game plays a handful of different effects; a session that asks for more makes
+    // some of them again.
+    static constexpr std::size_t kKnownEffects = 16;
+
+    RecentCalls _calls;
+    std::vector<std::shared_ptr<JavaObject>> _effects;
+    std::size_t _nextReplaced = 0;
     std::shared_ptr<JavaObject> _activity;
     std::shared_ptr<JavaObject> _vibrator;
     std::set<std::string> _grantedPermissions;

@@ -44,6 +44,7 @@
 #include "platform/render/screenshot.h"
 #include "platform/rig/camera_brain.h"
 #include "platform/scene/scene.h"
+#include "platform/services/android_bridge.h"
 #include "platform/services/files.h"
 #include "platform/services/preference_store.h"
 #include "platform/text/format.h"
@@ -391,6 +392,53 @@ TEST_F(GameScene, FollowingThePathBetweenPickupsAllocatesNothing) {
     Destructable::_OnDestruction.Remove(wall);
     EXPECT_GT(quietFrames, 300);
     EXPECT_EQ(quietAllocations, 0u) << "over " << quietFrames << " frames";
+}
+
+// A pickup answers with a punch, a sound, a floating "+1" and a vibration: all of it from
+// storage made before, once the first pickups have made it. (A pickup that crosses a
+// threshold swaps the vehicle model, which may allocate.)
+TEST_F(GameScene, TakingAPickupAllocatesNothing) {
+    if (!AllocStats::Hooked()) GTEST_SKIP() << "the allocation counter is not linked into this program";
+    Autoplay autoplay(Autoplay::Mode::Good);
+    LoadGame();
+    ASSERT_TRUE(PlayUntil(
+        autoplay, [] { return Controller()->_pState() == EGameState::FOLLOW_PLAYER; }, 5));
+
+    int pickups = 0, walls = 0, swaps = 0;
+    const ListenerToken pickup = Player::_OnAddOrRemovePoint.Add([&pickups] { ++pickups; });
+    const ListenerToken wall = Destructable::_OnDestruction.Add([&walls] { ++walls; });
+    const ListenerToken evolve = Player::_OnEvolve.Add([&swaps](int) { ++swaps; });
+    int vibrations = 0;
+    const platform::AndroidBridge::RumbleSink savedSink = platform::AndroidBridge::GetRumbleSink();
+    platform::AndroidBridge::SetRumbleSink([&vibrations](float, int) { ++vibrations; });
+    int counted = 0, settling = 0;
+    std::uint64_t pickupAllocations = 0;
+    std::vector<std::string> allocating;
+    for (int i = 0; i < 3600 && Controller()->_pState() == EGameState::FOLLOW_PLAYER; ++i) {
+        const Vehicle* vehicle = Controller()->_pPlayer()->_pVehicle();
+        const int pickupsBefore = pickups, wallsBefore = walls, swapsBefore = swaps;
+        const std::uint64_t before = AllocStats::Count();
+        autoplay.Update();
+        Frames(1);
+        const std::uint64_t made = AllocStats::Count() - before;
+        if (swaps != swapsBefore || Controller()->_pPlayer()->_pVehicle() != vehicle) settling = 3;
+        // The first two pickups make what every later one reuses.
+        if (pickups > pickupsBefore && pickupsBefore >= 2 && walls == wallsBefore && swaps == swapsBefore &&
+            settling == 0) {
+            ++counted;
+            pickupAllocations += made;
+            if (made > 0) allocating.push_back("frame " + std::to_string(i) + ": " + std::to_string(made));
+        }
+        if (settling > 0) --settling;
+    }
+    Player::_OnAddOrRemovePoint.Remove(pickup);
+    Destructable::_OnDestruction.Remove(wall);
+    Player::_OnEvolve.Remove(evolve);
+    platform::AndroidBridge::SetRumbleSink(savedSink);
+    EXPECT_GE(vibrations, counted) << "every pickup vibrates";
+    EXPECT_GE(counted, 5);
+    EXPECT_EQ(pickupAllocations, 0u) << "over " << counted << " pickup frames; "
+                                     << ::testing::PrintToString(allocating);
 }
 
 // After the tap the view swings from the front-end camera to the follow camera while the

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/services/android_bridge.h"
 #include "platform/services/preference_store.h"
@@ -183,6 +184,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<HapticCase>& instance) {
         return platform::EnumName(instance.param.type) + "_Api" + std::to_string(instance.param.sdk);
     });
+
+// The game vibrates on pickups, taps and walls, in frames that must not allocate: once a
+// type has played, playing it again (through the desktop stand-in, which records every
+// call) allocates nothing, with effects and without.
+TEST_F(HapticManagerTest, RepeatedImpactsAllocateNothing) {
+    if (!platform::AllocStats::Hooked()) GTEST_SKIP() << "the allocation counter is not linked into this program";
+    const eHapticType types[] = {eHapticType::SELECTION, eHapticType::LIGHT_IMPACT, eHapticType::MEDIUM_IMPACT,
+                                 eHapticType::HEAVY_IMPACT};
+    for (int sdk : {34, 25}) {
+        HapticManager::ResetForTests();
+        HapticManager::SetSDKVersion(sdk);
+        for (eHapticType type : types) HapticManager::DoHaptic(type);
+        _rumbles.clear();
+        _rumbles.reserve(4 * 300);
+        // More calls than the record keeps, so that it wraps round.
+        const std::uint64_t before = platform::AllocStats::Count();
+        for (int i = 0; i < 300; ++i)
+            for (eHapticType type : types) HapticManager::DoHaptic(type);
+        EXPECT_EQ(platform::AllocStats::Count() - before, 0u) << "API level " << sdk;
+        ASSERT_EQ(_rumbles.size(), 4u * 300) << "API level " << sdk;
+        EXPECT_EQ(_rumbles.back().ms, 80) << "API level " << sdk;
+        EXPECT_EQ(_bridge->Calls().size(), DesktopAndroidBridge::kMaxRecordedCalls);
+        EXPECT_EQ(_bridge->Calls().back().member, "vibrate");
+    }
+}
 
 TEST_F(HapticManagerTest, SwitchedOffInTheStoreSilencesEverything) {
     HapticManager::SetSDKVersion(30);

@@ -242,6 +242,10 @@ test('saves: a won level survives a reload', async () => {
   // The next session starts on level 2.
   assert.ok(all[0].startsWith('level=2 state=FRONT_END'), all.join('\n'));
   assert.match(second, /^runs=1 wins=\d+ .*level=[23] /);
+  // The wallet came back too: the second session's gems count on from the first's.
+  const gemsAfter = Number(/gems=(\d+)/.exec(second)[1]);
+  assert.ok(gemsAfter >= gems, `gems ${gems} before the reload, ${gemsAfter} after`);
+  if (/wins=1/.test(second)) assert.ok(gemsAfter > gems, second);
   const stored = await page.evaluate(() => new Promise((ok) => {
     const r = indexedDB.open('/persistent');
     r.onsuccess = () => ok(r.result.objectStoreNames.length > 0);

@@ -28,7 +28,7 @@ import math
 import os
 import random
 import sys
-from content_json import dump
+from content_json import dump, run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -993,39 +993,24 @@ def build():
     physics = project.setdefault("physics", {})
     physics["gravity"] = [0, GRAVITY, 0]
     physics.setdefault("fixedTimestep", 0.02)
-    # Vehicles (11) hit the road (12) and the track objects; wall fragments (13) fly through
-    # them, so a smashed wall neither knocks the vehicle about nor keeps sounding its impact.
-    physics["ignoreCollisions"] = [[11, 13]]
+    # Vehicles (11) hit the road (12) and the track objects. Wall fragments (13) meet only
+    # each other and the floor the fracture service puts under them: a smashed wall neither
+    # knocks the vehicle about nor keeps sounding its impact, and its bricks cost a box each to
+    # land rather than the road's triangles.
+    physics["ignoreCollisions"] = [[layer, 13] for layer in range(32) if layer != 13]
     files["project.json"] = project
     return files, infos
 
 
 def main(argv):
-    check = "--check" in argv
     files, infos = build()
-    stale = []
-    for rel, obj in sorted(files.items()):
-        full = os.path.join(ASSETS, rel)
-        text = dump(obj)
-        old = open(full).read() if os.path.exists(full) else None
-        if old == text:
-            continue
-        stale.append(rel)
-        if not check:
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "w") as f:
-                f.write(text)
     for info in infos:
         c = info["counts"]
         print("level %d %-9s length %6.0f  run %4.1f s  pickups %2d (%2d evolve, %2d devolve)  gates %d walls %d "
               "hazards %d pits %d" % (info["n"], info["type"], info["length"], info["length"] / PLAYER_SPEED,
                                       c["EVOLVE"] + c["DEVOLVE"], c["EVOLVE"], c["DEVOLVE"], c["gate"], c["wall"],
                                       c["hazard"], c["pit"]))
-    if check and stale:
-        print("out of date: " + ", ".join(stale))
-        return 1
-    print("%s %d files" % ("checked" if check else "wrote", len(files)) + ("" if check else " (%d changed)" % len(stale)))
-    return 0
+    return run({os.path.join(ASSETS, rel): dump(obj) for rel, obj in files.items()}, ASSETS, argv)
 
 
 if __name__ == "__main__":

@@ -24,7 +24,7 @@ drawing over the world) and main canvas (scaled from a 1080x1920 portrait refere
 import json
 import os
 import sys
-from content_json import dump
+from content_json import dump, run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -182,25 +182,7 @@ def build():
 
 
 def main(argv):
-    check = "--check" in argv
-    stale = []
-    files = build()
-    for rel, obj in sorted(files.items()):
-        full = os.path.join(ASSETS, rel)
-        text = dump(obj)
-        old = open(full).read() if os.path.exists(full) else None
-        if old == text:
-            continue
-        stale.append(rel)
-        if not check:
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "w") as f:
-                f.write(text)
-    if check and stale:
-        print("out of date: " + ", ".join(stale))
-        return 1
-    print("%s %d files" % ("checked" if check else "wrote", len(files)) + ("" if check else " (%d changed)" % len(stale)))
-    return 0
+    return run({os.path.join(ASSETS, rel): dump(obj) for rel, obj in build().items()}, ASSETS, argv)
 
 
 if __name__ == "__main__":

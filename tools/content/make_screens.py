@@ -24,7 +24,7 @@ import os
 import struct
 import sys
 import zlib
-from content_json import dump
+from content_json import dump, run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -576,27 +576,10 @@ def build():
 
 
 def main(argv):
-    check = "--check" in argv
-    stale = []
-    outputs = {rel: dump(obj).encode() for rel, obj in build().items()}
+    outputs = {os.path.join(ASSETS, rel): dump(obj) for rel, obj in build().items()}
     for rel, make in SPRITES.items():
-        outputs[rel] = make().bytes()
-    for rel, data in sorted(outputs.items()):
-        full = os.path.join(ASSETS, rel)
-        old = open(full, "rb").read() if os.path.exists(full) else None
-        if old == data:
-            continue
-        stale.append(rel)
-        if not check:
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "wb") as f:
-                f.write(data)
-    if check and stale:
-        print("out of date: " + ", ".join(stale))
-        return 1
-    print("%s %d files" % ("checked" if check else "wrote", len(outputs)) +
-          ("" if check else " (%d changed)" % len(stale)))
-    return 0
+        outputs[os.path.join(ASSETS, rel)] = make().bytes()
+    return run(outputs, ASSETS, argv)
 
 
 if __name__ == "__main__":

@@ -25,8 +25,8 @@ Run from anywhere: python3 tools/content/make_track_objects.py [--check]
 
 import json
 import os
-import shutil
 import sys
+from content_json import write_or_check
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -41,8 +41,9 @@ BLOCK_WIDTH = 40.0
 BLOCK_DEPTH = 100.0
 BLOCK_HEIGHT = 12.0
 LAYER_ROAD = 12
-# Wall fragments fly on their own layer, which the project keeps off the vehicle's (11):
-# the vehicle ploughs through them without bumping or replaying its impact sound.
+# Wall fragments fly on their own layer, which the project keeps off every other layer: the
+# vehicle (11) ploughs through them without bumping or replaying its impact sound, and they
+# land on a floor of their own rather than on the road's triangles.
 LAYER_DEBRIS = 13
 
 # name -> (shader, colour, extra values)
@@ -352,6 +353,9 @@ def fracture():
         "components": [{
             "type": "MeshFracture",
             "_poolLimit": 256,
+            # Two walls' worth, made with the scene's first load (later loads reuse them):
+            # breaking a wall makes nothing.
+            "_prewarm": 2 * bricks_x * 4,
             "_defaultSettings": {
                 "piecesX": bricks_x, "piecesY": 4, "piecesZ": 1,
                 "fragmentMass": 0.5,
@@ -359,6 +363,10 @@ def fracture():
                 # while the vehicle (60-90 u/s) is still passing.
                 "impulse": 12.0, "upwardBias": 0.9, "randomness": 0.45, "spin": 9.0,
                 "lifetime": 2.5, "fadeTime": 0.6, "layer": LAYER_DEBRIS, "hide": "Object",
+                # The debris layer meets only itself: the bricks land on a floor of their own,
+                # the road's width under the wall and long enough for their flight, instead of
+                # the road's triangles.
+                "groundSize": [ROAD_WIDTH, 2.0, 80.0],
             },
         }],
     })
@@ -386,32 +394,6 @@ def write(path, doc):
     PENDING[path] = json.dumps(doc, indent=1) + "\n"
 
 
-def check_or_write(owned_folders, summary):
-    """Writes the pending files, or with --check only compares them with the disk (and
-    reports files of the owned folders that would no longer be written)."""
-    if "--check" in sys.argv[1:]:
-        stale = sorted(os.path.relpath(p, ROOT) for p, text in PENDING.items()
-                       if not os.path.exists(p) or open(p).read() != text)
-        for folder in owned_folders:
-            for base, _, names in os.walk(folder):
-                stale += sorted(os.path.relpath(os.path.join(base, n), ROOT) for n in names
-                                if os.path.join(base, n) not in PENDING)
-        if stale:
-            print("out of date: " + ", ".join(stale))
-            return 1
-        print("checked %d files" % len(PENDING))
-        return 0
-    for folder in owned_folders:
-        if os.path.isdir(folder):
-            shutil.rmtree(folder)
-    for path, text in PENDING.items():
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write(text)
-    print(summary)
-    return 0
-
-
 def main():
     for name, (shader, colour, values) in MATERIAL_DEFS.items():
         m = {"type": "Material", "_shader": shader, "_color": colour}
@@ -420,7 +402,12 @@ def main():
         write(os.path.join(MATERIALS, name + ".json"), m)
     for name, make in TEMPLATES_OUT.items():
         write(os.path.join(TEMPLATES, name + ".json"), make())
-    return check_or_write((), "wrote %d templates and %d materials" % (len(TEMPLATES_OUT), len(MATERIAL_DEFS)))
+    check = "--check" in sys.argv[1:]
+    if write_or_check(PENDING, ROOT, check) is None:
+        return 1
+    print("checked %d files" % len(PENDING) if check else
+          "wrote %d templates and %d materials" % (len(TEMPLATES_OUT), len(MATERIAL_DEFS)))
+    return 0
 
 
 if __name__ == "__main__":

@@ -18,8 +18,8 @@ deformers. Materials use the "Vehicle" shader so that the swap dissolves the who
 
 import json
 import os
-import shutil
 import sys
+from content_json import write_or_check
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -593,32 +593,6 @@ def write(path, doc):
     PENDING[path] = json.dumps(doc, indent=1) + "\n"
 
 
-def check_or_write(owned_folders, summary):
-    """Writes the pending files, or with --check only compares them with the disk (and
-    reports files of the owned folders that would no longer be written)."""
-    if "--check" in sys.argv[1:]:
-        stale = sorted(os.path.relpath(p, ROOT) for p, text in PENDING.items()
-                       if not os.path.exists(p) or open(p).read() != text)
-        for folder in owned_folders:
-            for base, _, names in os.walk(folder):
-                stale += sorted(os.path.relpath(os.path.join(base, n), ROOT) for n in names
-                                if os.path.join(base, n) not in PENDING)
-        if stale:
-            print("out of date: " + ", ".join(stale))
-            return 1
-        print("checked %d files" % len(PENDING))
-        return 0
-    for folder in owned_folders:
-        if os.path.isdir(folder):
-            shutil.rmtree(folder)
-    for path, text in PENDING.items():
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write(text)
-    print(summary)
-    return 0
-
-
 def main():
     for vtype in TYPES:
         bodies, extra = PALETTES[vtype]
@@ -639,8 +613,12 @@ def main():
                       material("Vehicle", color, emission, slice_height))
     for name, doc in man_animation().items():
         write(os.path.join(ANIMATIONS, name), doc)
-    return check_or_write((TEMPLATES, MATERIALS),
-                          "wrote %d vehicle templates to %s" % (len(TYPES) * 3, os.path.relpath(TEMPLATES, ROOT)))
+    check = "--check" in sys.argv[1:]
+    if write_or_check(PENDING, ROOT, check, owned=(TEMPLATES, MATERIALS)) is None:
+        return 1
+    print("checked %d files" % len(PENDING) if check else
+          "wrote %d vehicle templates to %s" % (len(TYPES) * 3, os.path.relpath(TEMPLATES, ROOT)))
+    return 0
 
 
 if __name__ == "__main__":

@@ -2,8 +2,10 @@
 // back to the pool, and what a bad request does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/deform/mesh_fracture.h"
@@ -263,6 +265,101 @@ TEST_F(MeshFractureTest, APlacedServiceReadsItsSettingsFromData) {
     }
     Frames(35);
     EXPECT_EQ(fracture->activeFragmentCount(), 0);
+}
+
+// A reloaded scene's service takes over the pool its last service made: no fragment is made
+// again, however often the scene comes back.
+TEST_F(MeshFractureTest, AReloadedSceneBreaksWithTheFragmentsTheLastOneMade) {
+    WriteAsset("scenes/Walls.json", R"({"objects": [
+        {"name": "Fracture", "components": [{"type": "MeshFracture", "_prewarm": 6,
+            "_defaultSettings": {"piecesX": 2, "piecesY": 2, "piecesZ": 1, "layer": 9, "lifetime": 0.5}}]},
+        {"name": "Wall", "components": [{"type": "MeshRenderer", "_primitive": "box"}]}]})");
+    auto wallOf = [] {
+        SceneObject* wall = nullptr;
+        ForEachSceneObject([&](SceneObject& o) {
+            if (o.name() == "Wall") wall = &o;
+        });
+        return wall;
+    };
+    auto holders = [] {
+        int n = 0;
+        ForEachSceneObject([&](SceneObject& o) { n += o.name() == "Fragments" ? 1 : 0; });
+        return n;
+    };
+    ASSERT_NE(SceneManager::LoadSceneImmediate("Walls"), nullptr);
+    MeshFracture* first = MeshFracture::Instance();
+    EXPECT_EQ(first->prewarm(), 6);
+    EXPECT_EQ(first->createdFragmentCount(), 6);
+    EXPECT_EQ(first->pooledFragmentCount(), 6);
+    ASSERT_EQ(first->Break(wallOf()), 4);
+    Frames(5);  // reloaded with fragments in flight
+    for (int reload = 0; reload < 3; ++reload) {
+        SceneManager::LoadScene("Walls");
+        Frames(1);
+        MeshFracture* fracture = MeshFracture::Instance();
+        EXPECT_EQ(fracture->createdFragmentCount(), 0) << reload;
+        EXPECT_EQ(fracture->activeFragmentCount(), 0) << reload;
+        EXPECT_EQ(fracture->pooledFragmentCount(), 6) << reload;
+        EXPECT_EQ(holders(), 1) << reload;
+        ASSERT_EQ(fracture->Break(wallOf()), 4) << reload;
+        std::vector<SceneObject*> pieces;
+        fracture->GetActiveFragments(pieces);
+        for (SceneObject* p : pieces) EXPECT_EQ(p->layer(), 9);
+        Frames(40);
+        EXPECT_EQ(fracture->activeFragmentCount(), 0) << reload;
+    }
+    // A reset takes everything, the kept pool too.
+    Engine::Reset();
+    EXPECT_EQ(holders(), 0);
+    MeshFracture* fresh = MeshFracture::Instance();
+    EXPECT_EQ(fresh->pooledFragmentCount(), 0);
+}
+
+// Fragments on a layer of their own land on the floor the break puts under them, not on the
+// scene's shapes, which their layer does not meet; the floor goes once the break is over and
+// serves the next.
+TEST_F(MeshFractureTest, FragmentsOnTheirOwnLayerLandOnTheFloorPutUnderTheBreak) {
+    Physics::IgnoreLayerCollision(9, 0);
+    SceneObject* road = SceneObject::Create("Road");  // layer 0: the fragments fall through it
+    road->transform().position(Vector3(0, -0.5f, 0));
+    road->AddComponent<BoxCollider>()->size(Vector3(100, 1, 100));
+    SceneObject* wall = Wall(Vector3(0, 1, 0), 30);  // its bottom on the road
+    MeshFracture* fracture = MeshFracture::Instance();
+    BreakSettings s = Gentle();
+    s.lifetime = 2.0f;
+    s.groundSize = Vector3(6, 1, 6);
+    auto lowest = [&] {
+        std::vector<SceneObject*> pieces;
+        fracture->GetActiveFragments(pieces);
+        float y = 1e9f;
+        for (SceneObject* p : pieces) y = std::min(y, p->transform().position().y);
+        return y;
+    };
+    ASSERT_EQ(fracture->Break(wall, s), 4);
+    EXPECT_EQ(fracture->activeGroundCount(), 1);
+    Frames(60);
+    // Half a unit high pieces resting on the floor's top at the road's height.
+    EXPECT_NEAR(lowest(), 0.45f, 0.1f);
+    Frames(70);
+    EXPECT_EQ(fracture->activeFragmentCount(), 0);
+    EXPECT_EQ(fracture->activeGroundCount(), 0);
+
+    // Without a floor they fall through the road.
+    wall->SetActive(true);
+    s.groundSize = Vector3();
+    ASSERT_EQ(fracture->Break(wall, s), 4);
+    EXPECT_EQ(fracture->activeGroundCount(), 0);
+    Frames(60);
+    EXPECT_LT(lowest(), -2.0f);
+    Frames(70);
+
+    // The next break with a floor takes the one made before.
+    wall->SetActive(true);
+    s.groundSize = Vector3(6, 1, 6);
+    ASSERT_EQ(fracture->Break(wall, s), 4);
+    Frames(60);
+    EXPECT_NEAR(lowest(), 0.45f, 0.1f);
+    EXPECT_EQ(fracture->groundCount(), 1);
 }
 
 }  // namespace

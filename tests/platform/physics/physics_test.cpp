@@ -639,6 +639,77 @@ TEST_F(PhysicsTest, VelocityReadsDoNotRescanTheShapes) {
     EXPECT_GT(PhysicsWorld::Get().structurePasses(), passes);
 }
 
+// A pool's body handed out again: set up while it was away (velocity, size, place), it
+// must come back as set, and setting up many new bodies must not cost a pass over every
+// shape each.
+TEST_F(PhysicsTest, BodiesSetUpBeforeTheirFirstStepStartAsSetAndComeBackFromDisablingAsSetAgain) {
+    Floor();
+    std::vector<Rigidbody*> bodies;
+    std::vector<BoxCollider*> boxes;
+    for (int i = 0; i < 10; ++i) {
+        SceneObject* o = SceneObject::Create("Piece");
+        o->transform().position(Vector3(static_cast<float>(i) * 3 - 15, 5, 0));
+        boxes.push_back(Box(o, Vector3(1, 1, 1)));
+        bodies.push_back(o->AddComponent<Rigidbody>());
+    }
+    const std::size_t passes = PhysicsWorld::Get().structurePasses();
+    for (Rigidbody* b : bodies) {
+        b->velocity(Vector3(10, 0, 0));
+        b->angularVelocity(Vector3(0, 3, 0));
+    }
+    EXPECT_EQ(PhysicsWorld::Get().structurePasses(), passes);  // nothing was built for the setters
+    Frames(3);                                                 // 50 ms: two or three steps
+    EXPECT_EQ(PhysicsWorld::Get().structurePasses(), passes + 1);
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        EXPECT_NEAR(bodies[i]->velocity().x, 10.0f, 0.01f) << i;
+        EXPECT_NEAR(bodies[i]->angularVelocity().y, 3.0f, 0.01f) << i;
+        EXPECT_GT(bodies[i]->transform().position().x, static_cast<float>(i) * 3 - 15 + 0.3f) << i;
+    }
+
+    // Away: moved, resized and given a new velocity while disabled, then back.
+    SceneObject* piece = &bodies[0]->sceneObject();
+    piece->SetActive(false);
+    Frames(2);
+    piece->transform().SetPositionAndRotation(Vector3(0, 3, 10), Quaternion::identity());
+    boxes[0]->size(Vector3(2, 2, 2));
+    piece->SetActive(true);
+    bodies[0]->velocity(Vector3(0, 0, -4));
+    EXPECT_NEAR(bodies[0]->velocity().z, -4.0f, 1e-4f);
+    Frames(1);
+    EXPECT_NEAR(bodies[0]->velocity().z, -4.0f, 0.01f);
+    EXPECT_LT(piece->transform().position().z, 10.0f);
+    // It rests on the floor at its new size: its centre one unit up, not half a unit.
+    Frames(120);
+    EXPECT_NEAR(piece->transform().position().y, 1.0f, 0.08f);
+    EXPECT_NEAR(boxes[0]->bounds().size().y, 2.0f, 0.1f);
+    EXPECT_FALSE(bodies[0]->IsSleeping() && bodies[0]->transform().position().y < 0.5f);
+}
+
+// A body rebuilt after its shape shrank turns like a body made with the small shape: its
+// inertia comes from the shapes it has now, not from the ones it had.
+TEST_F(PhysicsTest, ABodyWhoseShapeShrankTurnsLikeOneMadeThatSmall) {
+    Physics::gravity(Vector3());
+    auto make = [](const char* name, Vector3 size, float x) {
+        SceneObject* o = SceneObject::Create(name);
+        o->transform().position(Vector3(x, 0, 0));
+        auto* box = o->AddComponent<BoxCollider>();
+        box->size(size);
+        o->AddComponent<Rigidbody>()->angularDrag(0);
+        return box;
+    };
+    BoxCollider* shrunk = make("Shrunk", Vector3(4, 4, 4), -10);
+    BoxCollider* small = make("Small", Vector3(1, 1, 1), 10);
+    Frames(2);
+    shrunk->size(Vector3(1, 1, 1));
+    Frames(2);
+    for (BoxCollider* b : {shrunk, small})
+        b->GetComponent<Rigidbody>()->AddTorque(Vector3(0, 1, 0), ForceMode::Impulse);
+    Frames(2);
+    const float turned = shrunk->GetComponent<Rigidbody>()->angularVelocity().y;
+    EXPECT_GT(turned, 1.0f);
+    EXPECT_NEAR(turned, small->GetComponent<Rigidbody>()->angularVelocity().y, 1e-3f);
+}
+
 TEST_F(PhysicsTest, MalformedMeshesAreRefusedAndThePreviousMeshStays) {
     SceneObject* road = SceneObject::Create("Road");
     auto* mesh = road->AddComponent<MeshCollider>();

@@ -279,6 +279,36 @@ TEST_F(Data, NestingUpToTheLimitLoadsAndTemplatesCountTowardsIt) {
     EXPECT_TRUE(log.Contains(LogType::Error, "deeper than 256 levels"));
 }
 
+// Loading the same scene again reads the kept text; a file that changed since is read anew,
+// and a file damaged since is refused rather than loaded from what was kept.
+TEST_F(Data, AReloadedSceneIsReadAgainOnlyWhenItsFileChanged) {
+    auto names = [] {
+        std::vector<std::string> out;
+        for (SceneObject* r : SceneManager::GetActiveScene()->rootObjects()) out.push_back(r->name());
+        return out;
+    };
+    WriteAsset("scenes/Level.json", R"({"objects": [{"name": "A"}, {"name": "B"}]})");
+    ASSERT_NE(SceneManager::LoadSceneImmediate("Level"), nullptr);
+    ASSERT_NE(SceneManager::LoadSceneImmediate("Level"), nullptr);
+    EXPECT_EQ(names(), (std::vector<std::string>{"A", "B"}));
+
+    // The same size, other names: the size alone does not decide.
+    WriteAsset("scenes/Level.json", R"({"objects": [{"name": "C"}, {"name": "D"}]})");
+    SceneManager::LoadScene("Level");
+    Frames(1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"C", "D"}));
+
+    WriteAsset("scenes/Level.json", R"({"objects": [{"name": "C"}, )");
+    LogCapture log;
+    EXPECT_EQ(SceneManager::LoadSceneImmediate("Level"), nullptr);
+    EXPECT_TRUE(log.Contains(LogType::Error, "not valid JSON"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"C", "D"}));  // the loaded scene stays
+
+    WriteAsset("scenes/Level.json", R"({"objects": [{"name": "E"}]})");
+    ASSERT_NE(SceneManager::LoadSceneImmediate("Level"), nullptr);
+    EXPECT_EQ(names(), (std::vector<std::string>{"E"}));
+}
+
 TEST_F(Data, ResourcesLoadByNameAndMissingOnesAreNull) {
     WriteAsset("resources/BuildInfo.txt", "1.2.3");
     WriteAsset("resources/Tuning.json", R"({"type": "Tuning", "power": 1})");

@@ -147,6 +147,32 @@ TEST_F(BridgeTest, UnknownNamesAndWrongArgumentsRaiseAndAreRecorded) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(bridge.Call(activity, "getSystemService", {std::string("x")})));
 }
 
+// The stand-in hands out the effect it made before for the same vibration; a session that
+// asks for many different ones still gets each one right.
+TEST_F(BridgeTest, EffectsAskedForAgainAreReusedAndEveryOneRumblesItsOwn) {
+    auto vibrator = GetVibrator();
+    auto effects = bridge.FindClass("android.os.VibrationEffect");
+    const auto oneShot = [&](std::int64_t ms) {
+        return bridge.CallStatic(effects, "createOneShot", {ms, std::int32_t{255}});
+    };
+    EXPECT_EQ(oneShot(20), oneShot(20));
+    EXPECT_NE(oneShot(20), oneShot(21));
+    const JavaArgs pattern = {std::vector<std::int64_t>{0, 30, 20, 50}, std::vector<std::int32_t>{0, 51, 0, 102},
+                              std::int32_t{-1}};
+    EXPECT_EQ(bridge.CallStatic(effects, "createWaveform", pattern),
+              bridge.CallStatic(effects, "createWaveform", pattern));
+
+    // Far more different lengths than the stand-in keeps, twice round.
+    rumbles.clear();
+    for (int round = 0; round < 2; ++round)
+        for (std::int64_t ms = 1; ms <= 40; ++ms) bridge.Call(vibrator, "vibrate", {oneShot(ms)});
+    ASSERT_EQ(rumbles.size(), 80u);
+    for (std::size_t i = 0; i < rumbles.size(); ++i) {
+        EXPECT_FLOAT_EQ(rumbles[i].first, 1.0f) << i;
+        EXPECT_EQ(rumbles[i].second, static_cast<int>(i % 40) + 1) << i;
+    }
+}
+
 // A session makes calls for as long as it plays: the record keeps only the recent ones.
 TEST(AndroidBridge, TheRecordOfCallsStaysBoundedAndKeepsTheLatest) {
     DesktopAndroidBridge bridge;
