@@ -239,7 +239,7 @@ TEST_F(GameScene, RecklessMeetsTheKillZoneThatTheGoodPlayerSteersAround) {
 
 TEST_F(GameScene, AGoodRunCollectsMorePointsThanDrivingStraight) {
     // The points held when the ramp is reached, for one mode on level 1.
-    auto pointsAtRamp = [this](Autoplay::Mode mode) {
+    auto pointsAtRamp = [&](Autoplay::Mode mode) {
         Autoplay autoplay(mode);
         autoplay.replay(false);
         LoadGame();

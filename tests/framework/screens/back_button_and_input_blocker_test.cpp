@@ -136,7 +136,7 @@ TEST_F(InputBlockerTest, ClicksAreBlockedWhileAnyRequestStands) {
     int clicks = 0;
     auto* img = MakeImage("Button", *canvas->rectTransform(), {0, 0}, {40, 40}, platform::Color::white());
     img->sceneObject().AddComponent<platform::Button>()->onClick().Add([&] { ++clicks; });
-    auto click = [this] {
+    auto click = [&] {
         platform::InputSimulator::Click({10, 10});
         Frames(3);
     };

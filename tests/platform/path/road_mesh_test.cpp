@@ -37,7 +37,7 @@ protected:
         return nullptr;
     }
     static Bounds BoundsOf(const Mesh& m, const Transform& t) {
-        Bounds b(t.TransformPoint(m.vertices()[0]), Vector3());
+        Bounds b{t.TransformPoint(m.vertices()[0]), Vector3()};
         for (const Vector3& v : m.vertices()) b.Encapsulate(t.TransformPoint(v));
         return b;
     }

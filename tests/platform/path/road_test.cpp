@@ -41,7 +41,7 @@ TEST_F(Roads, ASolidRoadIsASlabUnderThePathWoundOutward) {
     EXPECT_EQ(g.vertices.size(), 8 * rings + 8);               // four faces of two per ring, two caps
     EXPECT_EQ(g.indices.size(), 4 * 6 * (rings - 1) + 2 * 6);  // two triangles per face per span
     ExpectWindingMatchesNormals(g);
-    Bounds box(g.vertices[0], Vector3());
+    Bounds box{g.vertices[0], Vector3()};
     for (const Vector3& v : g.vertices) box.Encapsulate(v);
     EXPECT_EQ(box.min(), Vector3(-2, -0.5f, 0));
     EXPECT_EQ(box.max(), Vector3(2, 0, 10));
