@@ -470,6 +470,8 @@ WindowChoice ChooseWindow(const RunnerOptions& options, bool playing) {
         // Only the frame of the picture is drawn: the simulation does not depend on drawing.
         else platform::Window::drawEveryFrame(options.render);
     }
+    // Drawing times count the GPU's work on the frame, not only the calls that queue it.
+    if (choice.window && options.stats) platform::Window::finishEachFrame(true);
     return choice;
 }
 

@@ -1,13 +1,24 @@
 // The renderer: CPU time of a frame of 500 meshes in 20 materials with 4 particle systems
 // (offscreen window) plus ten world labels and a screen label, its draw calls, and heap
 // allocations per rendered frame.
+//   BM_ShippedLevelFrame/F  the shipped game on level 1 drawn at 540x960 from frame 300 of
+//                           the session on, each frame timed until the GPU has finished
+//                           it: draw calls and triangles of frame 300, the median and 99th
+//                           percentile drawn frame, allocations per frame. F = 0 draws the
+//                           height fog as the image effect it can also be (depth image and
+//                           two full-screen passes), F = 1 as the game ships it (in the
+//                           world's shaders), side by side.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/support/game_session.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
+#include "game/post_process_height_fog.h"
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
@@ -142,5 +153,55 @@ void BM_RenderFrameAllocations(benchmark::State& state) {
     bench::FramesCountingAllocations(state);
 }
 BENCHMARK(BM_RenderFrameAllocations)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_ShippedLevelFrame(benchmark::State& state) {
+    bench::GameSession session;
+    WindowSettings settings;
+    settings.headless = true;
+    settings.vsync = false;
+    settings.width = 540;
+    settings.height = 960;
+    if (!session.loaded() || !Window::Open(settings)) {
+        state.SkipWithError("the game did not load or there is no GL ES 3 context");
+        return;
+    }
+    Window::finishEachFrame(true);
+    if (auto* fog = FindObjectOfType<PostProcessHeightFog>(true)) fog->_pInShaders(state.range(0) == 1);
+    // Frame 300 of the session (the vehicle is about four seconds down the track).
+    for (int i = 0; i < 300; ++i) session.Frame();
+    const RenderStats at300 = Renderer::Stats();
+    std::vector<double> ms;
+    std::uint64_t allocations = 0, frames = 0;
+    int maxDraws = 0;
+    for (auto _ : state) {
+        if (!bench::GameSession::InState(EGameState::FOLLOW_PLAYER)) {
+            state.PauseTiming();
+            session.Replay();
+            session.RunAlongTrack(1.0);
+            state.ResumeTiming();
+        }
+        const std::uint64_t before = AllocStats::Count();
+        session.Frame();
+        allocations += AllocStats::Count() - before;
+        ++frames;
+        ms.push_back(Window::lastDrawMs());
+        maxDraws = std::max(maxDraws, Renderer::Stats().drawCalls);
+    }
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&ms](double p) {
+        return ms.empty() ? 0.0
+                          : ms[std::min(ms.size() - 1,
+                                        static_cast<std::size_t>(p * static_cast<double>(ms.size() - 1) + 0.5))];
+    };
+    state.counters["draw_calls_f300"] = at300.drawCalls;
+    state.counters["triangles_f300"] = at300.triangles;
+    state.counters["draw_calls_max"] = maxDraws;
+    state.counters["render_ms_p50"] = at(0.5);
+    state.counters["render_ms_p99"] = at(0.99);
+    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+    Window::finishEachFrame(false);
+    Window::Close();
+}
+BENCHMARK(BM_ShippedLevelFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 }  // namespace

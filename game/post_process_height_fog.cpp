@@ -3,6 +3,7 @@
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/graphics.h"
+#include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/shader.h"
@@ -46,6 +47,25 @@ void main() {
 }
 )";
 
+// The look of a fog material that leaves a value out.
+struct FogDefault {
+    const char* name;
+    platform::Vector4 value;
+};
+const FogDefault kFogDefaults[] = {{"_FogColor", {0.75f, 0.85f, 1.0f, 1.0f}}, {"_FogHeightStart", {-20.0f, 0, 0, 0}},
+                                   {"_FogHeightEnd", {40.0f, 0, 0, 0}},       {"_FogDistanceStart", {150.0f, 0, 0, 0}},
+                                   {"_FogDistanceEnd", {2500.0f, 0, 0, 0}},   {"_FogDensity", {0.85f, 0, 0, 0}}};
+enum FogValue { FOG_COLOR, HEIGHT_START, HEIGHT_END, DISTANCE_START, DISTANCE_END, DENSITY };
+
+platform::Vector4 FogValueOf(const platform::Material& m, FogValue which) {
+    // Names built once: several are too long for a string's own buffer, and this runs on
+    // frames where nothing may allocate.
+    static const std::string kNames[] = {kFogDefaults[0].name, kFogDefaults[1].name, kFogDefaults[2].name,
+                                         kFogDefaults[3].name, kFogDefaults[4].name, kFogDefaults[5].name};
+    const std::string& n = kNames[which];
+    return m.HasProperty(n) ? m.GetVector(n) : kFogDefaults[which].value;
+}
+
 // The shader is part of the program like the built-in ones: materials loaded before any
 // fog component exists must find it.
 const bool kShaderRegistered = (PostProcessHeightFog::RegisterShader(), true);
@@ -56,14 +76,82 @@ void PostProcessHeightFog::RegisterShader() {
     platform::Shader::Options options;
     options.cull = platform::CullMode::Off;
     options.zWrite = false;
-    options.defaults = {{"_FogColor", {0.75f, 0.85f, 1.0f, 1.0f}}, {"_FogHeightStart", {-20.0f, 0, 0, 0}},
-                        {"_FogHeightEnd", {40.0f, 0, 0, 0}},       {"_FogDistanceStart", {150.0f, 0, 0, 0}},
-                        {"_FogDistanceEnd", {2500.0f, 0, 0, 0}},   {"_FogDensity", {0.85f, 0, 0, 0}}};
+    for (const FogDefault& d : kFogDefaults) options.defaults.push_back({d.name, d.value});
     platform::Shader::Register(SHADER_NAME, platform::Shader::FullscreenVertexSource(), kFogFragment, options);
 }
 
 void PostProcessHeightFog::Describe(platform::TypeBuilder<PostProcessHeightFog>& t) {
-    t.Field("_camera", &PostProcessHeightFog::_camera).Field("_fogMaterial", &PostProcessHeightFog::_fogMaterial);
+    t.Field("_camera", &PostProcessHeightFog::_camera)
+        .Field("_fogMaterial", &PostProcessHeightFog::_fogMaterial)
+        .Field("_inShaders", &PostProcessHeightFog::_inShaders);
+}
+
+void PostProcessHeightFog::_pFogMaterial(platform::Material* value) {
+    _fogMaterial = value;
+    _reportedNoMaterial = false;
+    _publishedStamp = 0;
+    if (isActiveAndEnabled() && _inShaders) Publish();
+    AskCameraAgain();
+}
+
+void PostProcessHeightFog::_pInShaders(bool value) {
+    if (_inShaders == value) return;
+    _inShaders = value;
+    if (!isActiveAndEnabled()) return;
+    if (_inShaders) {
+        Publish();
+    } else {
+        Withdraw();
+        if (_camera) _camera->depthTextureMode = platform::DepthTextureMode::Depth;
+    }
+    AskCameraAgain();
+}
+
+void PostProcessHeightFog::AskCameraAgain() {
+    if (_camera) _camera->RefreshImageEffects();
+    if (auto* beside = GetComponent<platform::Camera>()) beside->RefreshImageEffects();
+}
+
+void PostProcessHeightFog::Publish() {
+    if (!_fogMaterial) {
+        Withdraw();
+        return;
+    }
+    platform::Material& m = *_fogMaterial;
+    if (_publishedStamp == m.stamp()) return;
+    _publishedStamp = m.stamp();
+    platform::RenderSettings::HeightFog fog;
+    const platform::Vector4 c = FogValueOf(m, FOG_COLOR);
+    fog.color = platform::Color(c.x, c.y, c.z, c.w);
+    fog.heightStart = FogValueOf(m, HEIGHT_START).x;
+    fog.heightEnd = FogValueOf(m, HEIGHT_END).x;
+    fog.distanceStart = FogValueOf(m, DISTANCE_START).x;
+    fog.distanceEnd = FogValueOf(m, DISTANCE_END).x;
+    fog.density = FogValueOf(m, DENSITY).x;
+    // Like the image effect, the fog belongs to its camera alone.
+    fog.cameraId = _camera ? _camera->GetInstanceID() : 0;
+    platform::RenderSettings::heightFog = fog;
+}
+
+void PostProcessHeightFog::Withdraw() {
+    // Only the fog this component handed over: another camera's stays.
+    if (_publishedStamp != 0 &&
+        platform::RenderSettings::heightFog.cameraId == (_camera ? _camera->GetInstanceID() : 0))
+        platform::RenderSettings::heightFog.density = 0;
+    _publishedStamp = 0;
+}
+
+void PostProcessHeightFog::OnEnable() {
+    if (_inShaders) Publish();
+}
+
+void PostProcessHeightFog::OnLateUpdate() {
+    // The material may be changed at run time like any other.
+    if (_inShaders && _publishedStamp != (_fogMaterial ? _fogMaterial->stamp() : 0)) Publish();
+}
+
+void PostProcessHeightFog::OnDisable() {
+    if (_inShaders) Withdraw();
 }
 
 platform::Matrix4x4 PostProcessHeightFog::InverseViewProjection(const platform::Camera& camera) {
@@ -79,13 +167,20 @@ void PostProcessHeightFog::OnStart() {
             Log::Warning(std::string(DEBUG_LOG_PREFIX) + "No camera set on '" + sceneObject().name() +
                          "': using the camera beside it.");
     }
-    if (_camera) _camera->depthTextureMode = platform::DepthTextureMode::Depth;
-    else Log::Error(std::string(DEBUG_LOG_PREFIX) + "No camera on '" + sceneObject().name() + "': no fog.");
+    // Drawn in the shaders, the fog needs no depth image.
+    if (_camera && !_inShaders) _camera->depthTextureMode = platform::DepthTextureMode::Depth;
+    else if (!_camera)
+        Log::Error(std::string(DEBUG_LOG_PREFIX) + "No camera on '" + sceneObject().name() + "': no fog.");
     if (!_fogMaterial)
         Log::Error(std::string(DEBUG_LOG_PREFIX) + "No fog material on '" + sceneObject().name() + "': no fog.");
+    if (_inShaders) {
+        _publishedStamp = 0;
+        Publish();
+    }
 }
 
 bool PostProcessHeightFog::OnRenderImage(platform::RenderTexture& source, platform::RenderTexture& destination) {
+    if (_inShaders) return false;
     if (!_camera || !_fogMaterial) {
         // Leave the image as it is; say so once, not every frame.
         if (!_camera && !_reportedNoCamera) {

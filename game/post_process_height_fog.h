@@ -11,7 +11,13 @@
 // Full fog lies at and below _FogHeightStart and thins out up to _FogHeightEnd; along the
 // view it grows from _FogDistanceStart to _FogDistanceEnd; _FogDensity caps its opacity
 // (times the alpha of _FogColor).
+//
+// With _inShaders set, the same fog is drawn by the world's own shaders (and the sky) as they
+// shade each pixel, from the same material's values: no depth image and no full-screen
+// passes, which a phone's fill rate cannot spare. The component then only hands the
+// material's values to the renderer while it is enabled, and the image passes through.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/data/fields.h"
@@ -38,21 +44,34 @@ public:
     static platform::Matrix4x4 InverseViewProjection(const platform::Camera& camera);
 
     platform::Camera* _pCamera() const { return _camera.get(); }
-    void _pCamera(platform::Camera* value) { _camera = value; }
-    platform::Material* _pFogMaterial() const { return _fogMaterial.get(); }
-    void _pFogMaterial(platform::Material* value) {
-        _fogMaterial = value;
-        _reportedNoMaterial = false;
+    void _pCamera(platform::Camera* value) {
+        _camera = value;
+        _publishedStamp = 0;
     }
+    platform::Material* _pFogMaterial() const { return _fogMaterial.get(); }
+    void _pFogMaterial(platform::Material* value);
 
+    bool _pInShaders() const { return _inShaders; }
+    void _pInShaders(bool value);
+
+    void OnEnable() override;
     void OnStart() override;
+    void OnLateUpdate() override;
+    void OnDisable() override;
     bool OnRenderImage(platform::RenderTexture& source, platform::RenderTexture& destination) override;
 
     static void Describe(platform::TypeBuilder<PostProcessHeightFog>& t);
 
 private:
+    void Publish();
+    void Withdraw();
+    void AskCameraAgain();
+
     platform::Ref<platform::Camera> _camera;
     platform::Ref<platform::Material> _fogMaterial;
+    bool _inShaders = false;
+    // The material values last handed to the renderer (0: none).
+    std::uint64_t _publishedStamp = 0;
     bool _reportedNoCamera = false;
     bool _reportedNoMaterial = false;
 };

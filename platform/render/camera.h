@@ -76,7 +76,25 @@ public:
     // ---- renderer use: the camera's offscreen images for image effects
     RenderTexture* EffectTexture(int index, int width, int height, bool depthTexture);
 
+    // Components beside a camera may process its image (OnRenderImage). Drawing offscreen
+    // for them costs two full-screen copies, so once every active one has passed the image
+    // through, the camera draws straight into its target for as long as the same
+    // components stay active. A component that starts to process the image while it stays
+    // active (it was given its material, say) calls RefreshImageEffects() to be asked again.
+    void RefreshImageEffects() { _passThroughKnown = false; }
+    // Renderer use: whether these components (instance ids, in order) all passed the image
+    // through the last time, and the record of that.
+    bool PassesImageThrough(const std::vector<int>& componentIds) const {
+        return _passThroughKnown && componentIds == _passThrough;
+    }
+    void RememberImagePassThrough(const std::vector<int>& componentIds, bool passedThrough) {
+        _passThroughKnown = passedThrough;
+        if (passedThrough) _passThrough = componentIds;
+    }
+
 private:
+    std::vector<int> _passThrough;
+    bool _passThroughKnown = false;
     Ref<RenderTexture> _target;
     RenderTexture* _effectTextures[2] = {nullptr, nullptr};
 };

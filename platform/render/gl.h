@@ -36,8 +36,11 @@ enum Attribute : GLuint {
     kNormal = 1,
     kUv = 2,
     kColor = 3,
-    kModel0 = 4,        // per-instance object-to-world matrix, columns 4..7
-    kInstanceData = 8,  // per-instance vec4 whose meaning belongs to the shader
+    kModel0 = 4,         // per-instance object-to-world matrix, columns 4..7
+    kInstanceData = 8,   // per-instance vec4 whose meaning belongs to the shader
+    kTint = 9,           // per-instance colour (the material's, where shaders take it per instance)
+    kEmission = 10,      // per-instance emitted colour (likewise)
+    kInstanceSlots = 7,  // per-instance attributes from kModel0 on
 };
 
 }  // namespace platform::gpu

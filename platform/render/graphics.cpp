@@ -30,6 +30,7 @@ struct Pipeline {
     std::vector<std::uint32_t> quadIndices;
     std::vector<Camera*> cameras;
     std::vector<Component*> effects;
+    std::vector<int> effectIds;
 
     // The camera being drawn.
     CameraView view;
@@ -78,7 +79,7 @@ void EnsurePipeline() {
     glVertexAttribPointer(gpu::kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
     glEnableVertexAttribArray(gpu::kColor);
     glVertexAttribPointer(gpu::kColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
-    for (GLuint c = 0; c < 5; ++c) glDisableVertexAttribArray(gpu::kModel0 + c);
+    for (GLuint c = 0; c < gpu::kInstanceSlots; ++c) glDisableVertexAttribArray(gpu::kModel0 + c);
     glBindVertexArray(0);
     gpu::CheckError("pipeline setup");
 }
@@ -103,17 +104,42 @@ void UploadInstances(const std::vector<float>& data) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data.data());
 }
 
-void AppendInstance(std::vector<float>& out, const Matrix4x4& m, const Vector4& d) {
-    out.insert(out.end(), m.m, m.m + 16);
-    out.push_back(d.x);
-    out.push_back(d.y);
-    out.push_back(d.z);
-    out.push_back(d.w);
+// What a material gives each of its instances: its colour and emission where the shader
+// takes them per instance, else white and nothing (the shader reads its uniforms).
+struct InstanceLook {
+    Vector4 tint{1, 1, 1, 1};
+    Vector4 emission{0, 0, 0, 0};
+};
+InstanceLook LookOf(Material& material) {
+    InstanceLook look;
+    Shader* s = material.shader();
+    if (s && s->options().colorPerInstance) {
+        const Color& c = material.color();
+        look.tint = Vector4(c.r, c.g, c.b, c.a);
+        look.emission = material.instanceEmission();
+    }
+    return look;
 }
 
-void SetConstantInstance(const Matrix4x4& m, const Vector4& d) {
+void Append4(std::vector<float>& out, const Vector4& v) {
+    out.push_back(v.x);
+    out.push_back(v.y);
+    out.push_back(v.z);
+    out.push_back(v.w);
+}
+
+void AppendInstance(std::vector<float>& out, const Matrix4x4& m, const Vector4& d, const InstanceLook& look) {
+    out.insert(out.end(), m.m, m.m + 16);
+    Append4(out, d);
+    Append4(out, look.tint);
+    Append4(out, look.emission);
+}
+
+void SetConstantInstance(const Matrix4x4& m, const Vector4& d, const InstanceLook& look = InstanceLook{}) {
     for (GLuint c = 0; c < 4; ++c) glVertexAttrib4fv(gpu::kModel0 + c, &m.m[c * 4]);
     glVertexAttrib4f(gpu::kInstanceData, d.x, d.y, d.z, d.w);
+    glVertexAttrib4f(gpu::kTint, look.tint.x, look.tint.y, look.tint.z, look.tint.w);
+    glVertexAttrib4f(gpu::kEmission, look.emission.x, look.emission.y, look.emission.z, look.emission.w);
 }
 
 Material& BlitMaterial() {
@@ -127,16 +153,24 @@ Material& BlitMaterial() {
 
 // One quad over the whole target with the program already in use; blending, culling
 // and depth are off for it (a full-screen pass needs none of them).
-void DrawFullScreenQuad() {
+// With `behindEverything` the quad lies on the far plane and is depth-tested, so that it
+// only shades the pixels nothing else has covered (the sky, drawn after the opaque world).
+void DrawFullScreenQuad(bool behindEverything = false) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
+    if (behindEverything) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
     glDepthMask(GL_FALSE);
+    const float z = behindEverything ? 1.0f : 0.0f;
     detail::DynamicVertex v[4] = {
-        {-1, -1, 0, 0, 0, 1, 0, 0, 1, 1, 1, 1},
-        {1, -1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1},
-        {1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1},
-        {-1, 1, 0, 0, 0, 1, 0, 1, 1, 1, 1, 1},
+        {-1, -1, z, 0, 0, 1, 0, 0, 1, 1, 1, 1},
+        {1, -1, z, 0, 0, 1, 1, 0, 1, 1, 1, 1},
+        {1, 1, z, 0, 0, 1, 1, 1, 1, 1, 1, 1},
+        {-1, 1, z, 0, 0, 1, 0, 1, 1, 1, 1, 1},
     };
     // Bypass DrawDynamicQuads' material bind: the state above is what a full-screen pass needs.
     Pipeline& p = P();
@@ -174,10 +208,11 @@ void DrawSky(const Rect&) {
     Shader* sky = Shader::Find("Sky");
     if (!sky || !sky->Use()) return;
     sky->boundMaterialStamp = 0;
+    detail::BindCameraUniforms(*sky);
     const Color top = RenderSettings::skyTopColor, bottom = RenderSettings::skyBottomColor;
     glUniform4f(sky->Location("_SkyTop"), top.r, top.g, top.b, top.a);
     glUniform4f(sky->Location("_SkyBottom"), bottom.r, bottom.g, bottom.b, bottom.a);
-    DrawFullScreenQuad();
+    DrawFullScreenQuad(true);
 }
 
 CameraView MakeView(Camera& cam, int width, int height) {
@@ -186,6 +221,7 @@ CameraView MakeView(Camera& cam, int width, int height) {
     v.view = cam.worldToCameraMatrix();
     v.projection = cam.projectionMatrix();
     v.viewProjection = v.projection * v.view;
+    v.inverseViewProjection = v.viewProjection.inverse();
     v.position = cam.transform().position();
     v.forward = cam.transform().forward();
     v.pixelWidth = width;
@@ -212,9 +248,12 @@ int IdOf(const Object* o) { return o ? o->GetInstanceID() : 0; }
 bool OpaqueBefore(const DrawItem& a, const DrawItem& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if ((a.custom == nullptr) != (b.custom == nullptr)) return a.custom == nullptr;  // meshes first
-    if (a.material != b.material) return IdOf(a.material) < IdOf(b.material);
+    // Materials that differ only in what goes per instance sort together (their key), and
+    // within them by mesh, so that one instanced draw takes all of a mesh.
+    if (a.key != b.key) return a.key < b.key;
     if (a.mesh != b.mesh) return (a.mesh ? a.mesh->GetInstanceID() : 0) < (b.mesh ? b.mesh->GetInstanceID() : 0);
     if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
+    if (a.material != b.material) return IdOf(a.material) < IdOf(b.material);
     return a.depth < b.depth;
 }
 
@@ -231,14 +270,15 @@ void DrawItems(std::vector<DrawItem>& items, std::size_t begin, std::size_t end)
     for (std::size_t i = begin; i < end;) {
         DrawItem& it = items[i];
         if (it.custom) {
-            it.custom->DrawCustom(p.view, it);
+            const int drawn = it.custom->DrawCustomRun(p.view, &items[i], static_cast<int>(end - i));
             bound = nullptr;
-            ++i;
+            i += static_cast<std::size_t>(std::max(1, drawn));
             continue;
         }
         std::size_t j = i + 1;
-        while (j < end && !items[j].custom && items[j].material == it.material && items[j].mesh == it.mesh &&
-               items[j].subMesh == it.subMesh)
+        while (j < end && !items[j].custom && items[j].mesh == it.mesh && items[j].subMesh == it.subMesh &&
+               (items[j].material == it.material || (it.material && items[j].material && items[j].key == it.key &&
+                                                     it.material->SameBatch(*items[j].material))))
             ++j;
         if (!it.material || !it.mesh) {
             i = j;
@@ -254,7 +294,8 @@ void DrawItems(std::vector<DrawItem>& items, std::size_t begin, std::size_t end)
             bound = it.material;
         }
         p.instanceData.clear();
-        for (std::size_t k = i; k < j; ++k) AppendInstance(p.instanceData, items[k].model, items[k].instanceData);
+        for (std::size_t k = i; k < j; ++k)
+            AppendInstance(p.instanceData, items[k].model, items[k].instanceData, LookOf(*items[k].material));
         UploadInstances(p.instanceData);
         if (it.mesh->Bind(p.instanceBuffer)) {
             const Mesh::SubMesh& sm = it.mesh->subMesh(it.subMesh);
@@ -286,8 +327,8 @@ void DrawScene(Camera& cam, const Rect& viewport) {
     glDepthMask(GL_TRUE);
     switch (cam.clearFlags) {
         case CameraClearFlags::Skybox:
+            // The sky is drawn after the opaque world, where nothing covers it.
             glClear(GL_DEPTH_BUFFER_BIT);
-            DrawSky(viewport);
             break;
         case CameraClearFlags::SolidColor: {
             const Color c = cam.backgroundColor;
@@ -312,7 +353,10 @@ void DrawScene(Camera& cam, const Rect& viewport) {
         if (!(cam.cullingMask & (1u << (layer & 31)))) continue;
         const std::size_t before = items.size();
         r->Collect(p.view, items);
-        for (std::size_t k = before; k < items.size(); ++k) items[k].sortingOrder = r->sortingOrder;
+        for (std::size_t k = before; k < items.size(); ++k) {
+            items[k].sortingOrder = r->sortingOrder;
+            items[k].key = items[k].material ? items[k].material->batchKey() : 0;
+        }
     }
     auto split =
         std::partition(items.begin(), items.end(), [](const DrawItem& d) { return d.queue < kTransparentQueue; });
@@ -320,6 +364,7 @@ void DrawScene(Camera& cam, const Rect& viewport) {
     std::sort(split, items.end(), TransparentBefore);
     const auto opaqueCount = static_cast<std::size_t>(split - items.begin());
     DrawItems(items, 0, opaqueCount);
+    if (cam.clearFlags == CameraClearFlags::Skybox) DrawSky(viewport);
     DrawItems(items, opaqueCount, items.size());
 
     glDepthMask(GL_TRUE);
@@ -332,12 +377,18 @@ void DrawScene(Camera& cam, const Rect& viewport) {
     p.inCamera = false;
 }
 
-bool HasEffectCandidates(Camera& cam) {
+// The components beside the camera that may process its image, into p.effects (and their
+// ids into p.effectIds).
+void GatherEffectCandidates(Camera& cam) {
+    Pipeline& p = P();
+    p.effects.clear();
+    p.effectIds.clear();
     for (Component* c : cam.sceneObject().components()) {
         if (c == &cam || dynamic_cast<Transform*>(c) || dynamic_cast<Renderer*>(c)) continue;
-        if (c->isActiveAndEnabled()) return true;
+        if (!c->isActiveAndEnabled()) continue;
+        p.effects.push_back(c);
+        p.effectIds.push_back(c->GetInstanceID());
     }
-    return false;
 }
 
 }  // namespace
@@ -407,6 +458,15 @@ void BindCameraUniforms(Shader& s) {
     if (st.fogParams >= 0)
         glUniform3f(st.fogParams, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance,
                     (RenderSettings::fog && !p.pixelView) ? 1.0f : 0.0f);
+    if (st.heightFogDensity >= 0) {
+        const RenderSettings::HeightFog& h = RenderSettings::heightFog;
+        const bool thisCamera = !h.cameraId || (p.view.camera && p.view.camera->GetInstanceID() == h.cameraId);
+        glUniform1f(st.heightFogDensity, p.pixelView || !thisCamera ? 0.0f : std::max(0.0f, h.density));
+        if (st.heightFogColor >= 0) glUniform4f(st.heightFogColor, h.color.r, h.color.g, h.color.b, h.color.a);
+        if (st.heightFogParams >= 0)
+            glUniform4f(st.heightFogParams, h.heightStart, h.heightEnd, h.distanceStart, h.distanceEnd);
+    }
+    if (st.invViewProj >= 0) glUniformMatrix4fv(st.invViewProj, 1, GL_FALSE, p.view.inverseViewProjection.m);
     if (st.time >= 0) glUniform1f(st.time, static_cast<float>(Time::time()));
 }
 
@@ -442,7 +502,7 @@ void DrawDynamic(Material& material, const DynamicVertex* vertices, int vertexCo
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.dynamicIboBytes), nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), indices);
-    SetConstantInstance(model, instanceData);
+    SetConstantInstance(model, instanceData, LookOf(material));
     glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
     CountDraw(indexCount / 3);
     glBindVertexArray(0);
@@ -483,7 +543,7 @@ void DrawDynamicQuads(Material& material, const DynamicVertex* vertices, int qua
         p.quadIboQuads = quads;
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, p.quadIbo);
-    SetConstantInstance(model, instanceData);
+    SetConstantInstance(model, instanceData, LookOf(material));
     glDrawElements(GL_TRIANGLES, quadCount * 6, GL_UNSIGNED_INT, nullptr);
     CountDraw(quadCount * 2);
     glBindVertexArray(0);
@@ -529,7 +589,7 @@ void Graphics::DrawMesh(Mesh& mesh, const Matrix4x4& model, Material& material, 
     detail::ApplyState(material);
     Pipeline& p = P();
     p.instanceData.clear();
-    AppendInstance(p.instanceData, model, Vector4(model.m[12], model.m[13], model.m[14], 0));
+    AppendInstance(p.instanceData, model, Vector4(model.m[12], model.m[13], model.m[14], 0), LookOf(material));
     UploadInstances(p.instanceData);
     if (!mesh.Bind(p.instanceBuffer)) return;
     const Mesh::SubMesh& sm = mesh.subMesh(subMesh);
@@ -609,7 +669,8 @@ void Graphics::RenderCamera(Camera& cam) {
     ++detail::MutableStats().cameras;
 
     const bool wantDepth = cam.depthTextureMode != DepthTextureMode::None;
-    if (!wantDepth && !HasEffectCandidates(cam)) {
+    GatherEffectCandidates(cam);
+    if (!wantDepth && (p.effects.empty() || cam.PassesImageThrough(p.effectIds))) {
         SetPass(targetFbo, viewport);
         DrawScene(cam, viewport);
         return;
@@ -626,17 +687,19 @@ void Graphics::RenderCamera(Camera& cam) {
     p.finalViewport = viewport;
     // The camera's view stays current during its effects (they read its matrices).
     p.inCamera = true;
-    p.effects.clear();
-    for (Component* c : cam.sceneObject().components())
-        if (c != &cam && !dynamic_cast<Transform*>(c) && c->isActiveAndEnabled()) p.effects.push_back(c);
     RenderTexture* src = a;
     RenderTexture* dst = b;
     p.inEffects = true;
+    bool processed = false;
     for (Component* c : p.effects) {
         if (!IsAlive(c)) continue;
-        if (c->OnRenderImage(*src, *dst)) std::swap(src, dst);
+        if (c->OnRenderImage(*src, *dst)) {
+            std::swap(src, dst);
+            processed = true;
+        }
     }
     p.inEffects = false;
+    if (IsAlive(&cam)) cam.RememberImagePassThrough(p.effectIds, !processed && !wantDepth);
     SetPass(targetFbo, viewport);
     DrawFullscreen(BlitMaterial(), src);
     p.inCamera = false;

@@ -21,6 +21,7 @@ float RenderSettings::fogStartDistance = 30;
 float RenderSettings::fogEndDistance = 120;
 Color RenderSettings::skyTopColor{0.35f, 0.6f, 0.95f, 1};
 Color RenderSettings::skyBottomColor{0.8f, 0.9f, 1.0f, 1};
+RenderSettings::HeightFog RenderSettings::heightFog;
 
 void RenderSettings::Reset() {
     ambientLight = {0.4f, 0.4f, 0.45f, 1};
@@ -30,6 +31,7 @@ void RenderSettings::Reset() {
     fogEndDistance = 120;
     skyTopColor = {0.35f, 0.6f, 0.95f, 1};
     skyBottomColor = {0.8f, 0.9f, 1.0f, 1};
+    heightFog = HeightFog{};
 }
 
 void Light::Describe(TypeBuilder<Light>& t) { t.Field("_color", &Light::color).Field("_intensity", &Light::intensity); }

@@ -26,7 +26,7 @@ public:
     static void Describe(TypeBuilder<Light>& t);
 };
 
-// Ambient light, distance fog and the sky gradient used by cameras that clear to the sky.
+// Ambient light, distance and height fog and the sky gradient used by cameras that clear to the sky.
 struct RenderSettings {
     static Color ambientLight;
     static bool fog;
@@ -35,6 +35,21 @@ struct RenderSettings {
     static float fogEndDistance;
     static Color skyTopColor;
     static Color skyBottomColor;
+    // Height fog, drawn by every world shader (and the sky) where each pixel is shaded, so
+    // that it costs no image pass of its own: full at and below heightStart, gone at
+    // heightEnd, growing along the view from distanceStart to distanceEnd, its opacity
+    // capped at density times the colour's alpha. Off while density is 0.
+    struct HeightFog {
+        Color color{0.75f, 0.85f, 1, 1};
+        float heightStart = -20;
+        float heightEnd = 40;
+        float distanceStart = 150;
+        float distanceEnd = 2500;
+        float density = 0;
+        // Only the camera with this instance id draws it (0: every camera).
+        int cameraId = 0;
+    };
+    static HeightFog heightFog;
     // Back to the defaults (tests, scene changes).
     static void Reset();
 };

@@ -291,3 +291,101 @@ bool Material::Bind() {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+namespace {
+const char* const kEmissionName = "_EmissionColor";
+
+// FNV-1a over the bytes of a value.
+void Mix(std::uint64_t& h, const void* data, std::size_t size) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        h ^= b[i];
+        h *= 1099511628211ull;
+    }
+}
+template <class T>
+void MixValue(std::uint64_t& h, const T& v) {
+    Mix(h, &v, sizeof(v));
+}
+}  // namespace
+
+void Material::RefreshBatchInfo() const {
+    if (_batchStamp == _stamp) return;
+    _batchStamp = _stamp;
+    auto* self = const_cast<Material*>(this);
+    self->ParseAuthoredValues();
+    Shader* s = self->shader();
+    _emission = Vector4(0, 0, 0, 0);
+    if (s)
+        for (const auto& [n, v] : s->options().defaults)
+            if (n == kEmissionName) _emission = v;
+    for (const Param& p : _params)
+        if (p.name == kEmissionName && p.kind == Param::Vector) _emission = p.v;
+    std::uint64_t h = 1469598103934665603ull;
+    if (!s || !s->options().colorPerInstance) {
+        // Its own batch: the material's identity.
+        MixValue(h, this);
+        _batchKey = h;
+        return;
+    }
+    MixValue(h, s);
+    MixValue(h, _texture.get());
+    MixValue(h, _textureScale);
+    MixValue(h, _textureOffset);
+    MixValue(h, renderQueue());
+    MixValue(h, blendMode());
+    MixValue(h, cullMode());
+    MixValue(h, zWrite());
+    // Order-independent over the values, like SameBatch.
+    std::uint64_t values = 0;
+    for (const Param& p : _params) {
+        if (p.name == kEmissionName) continue;
+        std::uint64_t v = 1469598103934665603ull;
+        Mix(v, p.name.data(), p.name.size());
+        MixValue(v, p.kind);
+        if (p.kind == Param::Matrix) MixValue(v, p.m);
+        else if (p.kind == Param::Tex) MixValue(v, p.texture.get());
+        else MixValue(v, p.v);
+        values += v;
+    }
+    MixValue(h, values);
+    _batchKey = h;
+}
+
+std::uint64_t Material::batchKey() const {
+    RefreshBatchInfo();
+    return _batchKey;
+}
+
+const Vector4& Material::instanceEmission() const {
+    RefreshBatchInfo();
+    return _emission;
+}
+
+bool Material::SameBatch(const Material& o) const {
+    if (&o == this) return true;
+    if (batchKey() != o.batchKey()) return false;
+    Shader* s = const_cast<Material*>(this)->shader();
+    if (!s || !s->options().colorPerInstance || s != const_cast<Material&>(o).shader()) return false;
+    if (_texture.get() != o._texture.get() || !(_textureScale == o._textureScale) ||
+        !(_textureOffset == o._textureOffset) || renderQueue() != o.renderQueue() || blendMode() != o.blendMode() ||
+        cullMode() != o.cullMode() || zWrite() != o.zWrite())
+        return false;
+    const auto sameValues = [](const Material& a, const Material& b) {
+        for (const Param& p : a._params) {
+            if (p.name == kEmissionName) continue;
+            const Param* q = b.FindParam(p.name);
+            if (!q || q->kind != p.kind) return false;
+            if (p.kind == Param::Matrix ? !(p.m == q->m)
+                : p.kind == Param::Tex  ? p.texture.get() != q->texture.get()
+                                        : !(p.v == q->v))
+                return false;
+        }
+        return true;
+    };
+    return sameValues(*this, o) && sameValues(o, *this);
+}
+
+}  // namespace platform

@@ -73,6 +73,13 @@ public:
     // ---- renderer use: makes the shader current with this material's values. False
     // when the shader cannot be used.
     bool Bind();
+    // Where the shader takes colour and emission per instance, materials that differ in
+    // nothing else draw in one batch: they share this key (other materials have keys of
+    // their own) and SameBatch() holds between them.
+    std::uint64_t batchKey() const;
+    bool SameBatch(const Material& other) const;
+    // The emitted colour a per-instance shader is given for this material.
+    const Vector4& instanceEmission() const;
 
 private:
     struct Param {
@@ -103,6 +110,10 @@ private:
     bool _valuesRead = false;
     std::vector<Param> _params;
     std::uint64_t _stamp = 0;
+    void RefreshBatchInfo() const;
+    mutable std::uint64_t _batchStamp = 0;  // the stamp the two below were made for
+    mutable std::uint64_t _batchKey = 0;
+    mutable Vector4 _emission;
 };
 
 }  // namespace platform

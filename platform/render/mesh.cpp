@@ -123,16 +123,15 @@ void Revolve(Builder& b, const std::vector<Vector3>& profile /* (radius, y, norm
     }
 }
 
-Mesh* MakeSphere() {
+Mesh* MakeSphere(int rings, int segments, const std::string& meshName) {
     Builder b;
     std::vector<Vector3> profile;
-    const int rings = 16;
     for (int r = 0; r <= rings; ++r) {
-        const float phi = -Mathf::PI / 2 + Mathf::PI * static_cast<float>(r) / rings;
+        const float phi = -Mathf::PI / 2 + Mathf::PI * static_cast<float>(r) / static_cast<float>(rings);
         profile.push_back({0.5f * std::cos(phi), 0.5f * std::sin(phi), phi});
     }
-    Revolve(b, profile, 24, 0, 1);
-    return b.Finish("Sphere");
+    Revolve(b, profile, segments, 0, 1);
+    return b.Finish(meshName);
 }
 
 Mesh* MakeCapsule() {
@@ -163,13 +162,18 @@ void Disc(Builder& b, float y, float nrmY, int segments) {
         b.Tri(centre, first + static_cast<std::uint32_t>(s), first + static_cast<std::uint32_t>(s) + 1);
 }
 
-Mesh* MakeCylinder() {
+Mesh* MakeCylinder(int segments, const std::string& meshName) {
     Builder b;
-    Revolve(b, {{0.5f, -1.0f, 0.0f}, {0.5f, 1.0f, 0.0f}}, 24, 0, 1);
-    Disc(b, 1.0f, 1.0f, 24);
-    Disc(b, -1.0f, -1.0f, 24);
-    return b.Finish("Cylinder");
+    Revolve(b, {{0.5f, -1.0f, 0.0f}, {0.5f, 1.0f, 0.0f}}, segments, 0, 1);
+    Disc(b, 1.0f, 1.0f, segments);
+    Disc(b, -1.0f, -1.0f, segments);
+    return b.Finish(meshName);
 }
+
+// Below this height on screen a round primitive is drawn from its coarse stand-in: with 8
+// segments its outline strays from the circle by under a pixel and a half there (gems,
+// mines and decorations far down the track are mostly that small).
+constexpr float kRoundLodPixels = 40.0f;
 
 Mesh* MakePlane() {
     Builder b;
@@ -224,8 +228,8 @@ Mesh* Mesh::Primitive(const std::string& primitiveName) {
     Mesh* made = nullptr;
     if (key == "box") made = MakeBox();
     else if (key == "segmentedbox") made = MakeSegmentedBox(6);
-    else if (key == "sphere") made = MakeSphere();
-    else if (key == "cylinder") made = MakeCylinder();
+    else if (key == "sphere") made = MakeSphere(16, 24, "Sphere");
+    else if (key == "cylinder") made = MakeCylinder(24, "Cylinder");
     else if (key == "capsule") made = MakeCapsule();
     else if (key == "plane") made = MakePlane();
     else if (key == "quad") made = MakeQuad();
@@ -235,7 +239,30 @@ Mesh* Mesh::Primitive(const std::string& primitiveName) {
         return nullptr;
     }
     cache[key].reset(made);
+    // The coarse stand-ins live in the same cache, under names no caller asks for.
+    if (key == "sphere") {
+        Mesh* coarse = MakeSphere(6, 8, "Sphere (coarse)");
+        cache["sphere (coarse)"].reset(coarse);
+        made->AddLod(coarse, kRoundLodPixels);
+    } else if (key == "cylinder") {
+        Mesh* coarse = MakeCylinder(8, "Cylinder (coarse)");
+        cache["cylinder (coarse)"].reset(coarse);
+        made->AddLod(coarse, kRoundLodPixels);
+    }
     return made;
+}
+
+void Mesh::AddLod(Mesh* simpler, float belowPixels) {
+    if (!simpler || simpler == this) return;
+    _lods.push_back({simpler, belowPixels});
+    std::sort(_lods.begin(), _lods.end(), [](const Lod& a, const Lod& b) { return a.belowPixels > b.belowPixels; });
+}
+
+Mesh* Mesh::LodFor(float pixels) {
+    Mesh* chosen = this;
+    for (const Lod& l : _lods)
+        if (pixels < l.belowPixels) chosen = l.mesh;
+    return chosen;
 }
 
 Mesh* Mesh::Ribbon(const std::vector<Vector3>& points, const std::vector<Vector3>& ups, float width) {
@@ -481,10 +508,11 @@ bool Mesh::Bind(unsigned instanceBuffer) {
         glBindVertexArray(_vao);
     }
     if (_boundInstanceBuffer != instanceBuffer) {
-        // Per-instance model matrix (4 columns) and instance data, 20 floats per instance.
+        // Per-instance model matrix (4 columns), instance data, tint and emission: 28 floats
+        // per instance.
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-        const GLsizei stride = 20 * sizeof(float);
-        for (GLuint c = 0; c < 5; ++c) {
+        const GLsizei stride = gpu::kInstanceSlots * 4 * sizeof(float);
+        for (GLuint c = 0; c < gpu::kInstanceSlots; ++c) {
             glEnableVertexAttribArray(gpu::kModel0 + c);
             glVertexAttribPointer(gpu::kModel0 + c, 4, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(c * 4 * sizeof(float))));

@@ -77,8 +77,21 @@ public:
     // to draw (no GL context, no triangles, or indices outside the vertices).
     bool Bind(unsigned instanceBuffer);
 
+    // A simpler stand-in drawn instead of this mesh while its bounds span fewer than
+    // `belowPixels` pixels of the screen's height (a level of detail). The stand-in is not
+    // owned; the built-in sphere and cylinder come with theirs.
+    void AddLod(Mesh* simpler, float belowPixels);
+    // The mesh to draw at that on-screen size (this one when it is big enough).
+    Mesh* LodFor(float pixels);
+    bool hasLods() const { return !_lods.empty(); }
+
 private:
     void Invalidate() { _dirty = true; }
+    struct Lod {
+        Mesh* mesh = nullptr;
+        float belowPixels = 0;
+    };
+    std::vector<Lod> _lods;  // finest first (largest threshold)
     void ReleaseGpu();
 
     std::vector<Vector3> _vertices;

@@ -61,6 +61,13 @@ void MeshRenderer::Collect(const CameraView& view, std::vector<DrawItem>& out) {
     const float tolerance = 1e-4f * std::max(sx, std::max(sy, sz));
     const bool uniform = std::fabs(sx - sy) <= tolerance && std::fabs(sx - sz) <= tolerance;
     const float depth = Vector3::Dot(world.center - view.position, view.forward);
+    if (m->hasLods()) {
+        // The height of the bounds' sphere on screen; near or behind the eye: full detail.
+        const float radius = world.extents.magnitude();
+        const bool perspective = view.projection.m[15] == 0.0f;
+        const float distance = perspective ? depth - radius : 1.0f;
+        if (distance > 0) m = m->LodFor(2.0f * radius * view.projection.m[5] * 0.5f * view.pixelHeight / distance);
+    }
     const int subs = m->subMeshCount();
     for (int i = 0; i < subs; ++i) {
         // Like the usual convention, extra materials beyond the sub-meshes are ignored and a

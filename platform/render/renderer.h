@@ -32,6 +32,7 @@ struct CameraView {
     Matrix4x4 view;
     Matrix4x4 projection;
     Matrix4x4 viewProjection;
+    Matrix4x4 inverseViewProjection;
     Vector3 position;
     Vector3 forward;
     Plane frustum[6];
@@ -86,6 +87,13 @@ public:
     virtual void Collect(const CameraView& view, std::vector<DrawItem>& out);
     // Draws what Collect queued with `custom` set (particles, trails, text).
     virtual void DrawCustom(const CameraView& /*view*/, const DrawItem& /*item*/) {}
+    // Draws `items[0]` (this renderer's) and as many of the items after it as it can take
+    // in the same draw; returns how many it drew. By default just the first.
+    virtual int DrawCustomRun(const CameraView& view, const DrawItem* items, int count) {
+        (void)count;
+        DrawCustom(view, items[0]);
+        return 1;
+    }
 
     void OnEnable() override;
     void OnDisable() override;

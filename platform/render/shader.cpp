@@ -20,6 +20,8 @@ layout(location = 5) in vec4 a_model1;
 layout(location = 6) in vec4 a_model2;
 layout(location = 7) in vec4 a_model3;
 layout(location = 8) in vec4 a_instance;
+layout(location = 9) in vec4 a_tint;
+layout(location = 10) in vec4 a_emission;
 uniform mat4 u_ViewProj;
 uniform vec4 _MainTex_ST;
 out vec3 v_worldPos;
@@ -27,6 +29,7 @@ out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_instance;
+out vec4 v_emission;
 void main() {
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
     vec4 world = model * vec4(a_position, 1.0);
@@ -36,7 +39,8 @@ void main() {
     mat3 m3 = mat3(model);
     v_normal = a_instance.w > 0.5 ? m3 * a_normal : transpose(inverse(m3)) * a_normal;
     v_uv = a_uv * _MainTex_ST.xy + _MainTex_ST.zw;
-    v_color = a_color;
+    v_color = a_color * a_tint;
+    v_emission = a_emission;
     v_instance = a_instance;
     gl_Position = u_ViewProj * world;
 }
@@ -49,17 +53,41 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_instance;
+in vec4 v_emission;
 out vec4 o_color;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 uniform vec3 u_CameraPos;
 uniform vec4 u_FogColor;
 uniform vec3 u_FogParams;
+uniform vec4 u_HeightFogColor;
+uniform vec4 u_HeightFogParams;
+uniform float u_HeightFogDensity;
+HEIGHT_FOG
+vec3 applyHeightFog(vec3 c) { return heightFog(c, v_worldPos); }
 vec3 applyFog(vec3 c) {
-    if (u_FogParams.z < 0.5) return c;
-    float d = distance(v_worldPos, u_CameraPos);
-    float f = clamp((u_FogParams.y - d) / max(u_FogParams.y - u_FogParams.x, 1e-4), 0.0, 1.0);
-    return mix(u_FogColor.rgb, c, f);
+    if (u_FogParams.z > 0.5) {
+        float d = distance(v_worldPos, u_CameraPos);
+        float f = clamp((u_FogParams.y - d) / max(u_FogParams.y - u_FogParams.x, 1e-4), 0.0, 1.0);
+        c = mix(u_FogColor.rgb, c, f);
+    }
+    return applyHeightFog(c);
+}
+)";
+
+// Height fog at a world point: low and far points take the fog colour (smoothly between the
+// heights and between the distances).
+const char* kHeightFogFunction = R"(
+float fogRamp(float a, float b, float x) {
+    float t = clamp((x - a) / max(b - a, 1e-4), 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+vec3 heightFog(vec3 c, vec3 p) {
+    if (u_HeightFogDensity <= 0.0) return c;
+    float low = 1.0 - fogRamp(u_HeightFogParams.x, u_HeightFogParams.y, p.y);
+    float far = fogRamp(u_HeightFogParams.z, u_HeightFogParams.w, distance(p, u_CameraPos));
+    float amount = clamp(low * far * u_HeightFogDensity * u_HeightFogColor.a, 0.0, 1.0);
+    return mix(c, u_HeightFogColor.rgb, amount);
 }
 )";
 
@@ -67,12 +95,12 @@ const char* kLitBody = R"(
 uniform vec3 u_LightDir;
 uniform vec3 u_LightColor;
 uniform vec3 u_Ambient;
-uniform vec4 _EmissionColor;
+// The material's colour and emission come per instance (v_color holds the colour).
 vec4 litColor() {
-    vec4 albedo = texture(_MainTex, v_uv) * _Color * v_color;
+    vec4 albedo = texture(_MainTex, v_uv) * v_color;
     vec3 n = normalize(v_normal);
     float ndl = max(dot(n, u_LightDir), 0.0);
-    return vec4(albedo.rgb * (u_Ambient + u_LightColor * ndl) + _EmissionColor.rgb, albedo.a);
+    return vec4(albedo.rgb * (u_Ambient + u_LightColor * ndl) + v_emission.rgb, albedo.a);
 }
 )";
 
@@ -109,20 +137,24 @@ void main() {
 
 const char* kUnlitMain = R"(
 void main() {
-    vec4 c = texture(_MainTex, v_uv) * _Color * v_color;
+    vec4 c = texture(_MainTex, v_uv) * v_color;
     o_color = vec4(applyFog(c.rgb), c.a);
 }
 )";
 
+// Sprites, particles and text take the height fog (a far label sinks into it with what it
+// stands on) but not the distance fog, which is for solid surfaces.
 const char* kSpriteMain = R"(
 void main() {
-    o_color = texture(_MainTex, v_uv) * _Color * v_color;
+    vec4 c = texture(_MainTex, v_uv) * _Color * v_color;
+    o_color = vec4(applyHeightFog(c.rgb), c.a);
 }
 )";
 
 const char* kParticleMain = R"(
 void main() {
-    o_color = texture(_MainTex, v_uv) * _Color * v_color;
+    vec4 c = texture(_MainTex, v_uv) * _Color * v_color;
+    o_color = vec4(applyHeightFog(c.rgb), c.a);
 }
 )";
 
@@ -131,7 +163,7 @@ const char* kTextMain = R"(
 void main() {
     float coverage = texture(_MainTex, v_uv).r;
     vec4 c = _Color * v_color;
-    o_color = vec4(c.rgb, c.a * coverage);
+    o_color = vec4(applyHeightFog(c.rgb), c.a * coverage);
 }
 )";
 
@@ -156,14 +188,26 @@ void main() {
 }
 )";
 
+// The sky lies on the far plane: the height fog reads that point of each pixel.
 const char* kSkyFragment = R"(#version 300 es
 precision highp float;
 in vec2 v_uv;
 out vec4 o_color;
 uniform vec4 _SkyTop;
 uniform vec4 _SkyBottom;
+uniform mat4 u_InvViewProj;
+uniform vec3 u_CameraPos;
+uniform vec4 u_HeightFogColor;
+uniform vec4 u_HeightFogParams;
+uniform float u_HeightFogDensity;
+HEIGHT_FOG
 void main() {
-    o_color = mix(_SkyBottom, _SkyTop, clamp(v_uv.y, 0.0, 1.0));
+    vec4 sky = mix(_SkyBottom, _SkyTop, clamp(v_uv.y, 0.0, 1.0));
+    if (u_HeightFogDensity > 0.0) {
+        vec4 world = u_InvViewProj * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
+        sky.rgb = heightFog(sky.rgb, world.xyz / world.w);
+    }
+    o_color = sky;
 }
 )";
 
@@ -183,8 +227,13 @@ void AddBuiltIns() {
     Registry& r = R();
     if (r.builtIns) return;
     r.builtIns = true;
-    const std::string header = kFragmentHeader;
+    const auto withFog = [](std::string source) {
+        const auto at = source.find("HEIGHT_FOG");
+        return at == std::string::npos ? source : source.replace(at, 10, kHeightFogFunction);
+    };
+    const std::string header = withFog(kFragmentHeader);
     Shader::Options opaque;
+    opaque.colorPerInstance = true;
     opaque.defaults = {{"_EmissionColor", {0, 0, 0, 0}}};
     Shader::Register("Lit", kVertexCommon, header + kLitBody + kLitMain, opaque);
     Shader::Options vehicle = opaque;
@@ -194,7 +243,9 @@ void AddBuiltIns() {
     vehicle.defaults.push_back({"_SliceEdgeWidth", {1.5f, 0, 0, 0}});
     vehicle.defaults.push_back({"_SliceEdgeColor", {1.0f, 0.85f, 0.2f, 1}});
     Shader::Register("Vehicle", kVertexCommon, header + kLitBody + kVehicleMain, vehicle);
-    Shader::Register("Unlit", kVertexCommon, header + kUnlitMain, Shader::Options{});
+    Shader::Options unlit;
+    unlit.colorPerInstance = true;
+    Shader::Register("Unlit", kVertexCommon, header + kUnlitMain, unlit);
     Shader::Options transparent;
     transparent.renderQueue = kTransparentQueue;
     transparent.blend = BlendMode::Alpha;
@@ -207,7 +258,7 @@ void AddBuiltIns() {
     full.cull = CullMode::Off;
     full.zWrite = false;
     Shader::Register("Blit", kFullscreenVertex, kBlitFragment, full);
-    Shader::Register("Sky", kFullscreenVertex, kSkyFragment, full);
+    Shader::Register("Sky", kFullscreenVertex, withFog(kSkyFragment), full);
 }
 
 }  // namespace
@@ -330,6 +381,10 @@ bool Shader::Compile() {
     _std.ambient = glGetUniformLocation(p, "u_Ambient");
     _std.fogColor = glGetUniformLocation(p, "u_FogColor");
     _std.fogParams = glGetUniformLocation(p, "u_FogParams");
+    _std.heightFogColor = glGetUniformLocation(p, "u_HeightFogColor");
+    _std.heightFogParams = glGetUniformLocation(p, "u_HeightFogParams");
+    _std.heightFogDensity = glGetUniformLocation(p, "u_HeightFogDensity");
+    _std.invViewProj = glGetUniformLocation(p, "u_InvViewProj");
     _std.time = glGetUniformLocation(p, "u_Time");
     _std.color = glGetUniformLocation(p, "_Color");
     _std.mainTex = glGetUniformLocation(p, "_MainTex");

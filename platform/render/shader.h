@@ -49,6 +49,10 @@ public:
         BlendMode blend = BlendMode::Opaque;
         CullMode cull = CullMode::Back;
         bool zWrite = true;
+        // The shader takes the material's colour and emission per instance (a_tint,
+        // a_emission) rather than from _Color and _EmissionColor, so that materials that
+        // differ only in those draw together in one instanced batch.
+        bool colorPerInstance = false;
         // Values of uniforms that no material, nor global, sets.
         std::vector<std::pair<std::string, Vector4>> defaults;
     };
@@ -81,7 +85,8 @@ public:
     // Locations of the uniforms the renderer fills (-1 when the program lacks one).
     struct Standard {
         int viewProj = -1, view = -1, proj = -1, cameraPos = -1, lightDir = -1, lightColor = -1, ambient = -1,
-            fogColor = -1, fogParams = -1, time = -1, color = -1, mainTex = -1, mainTexSt = -1, depthTex = -1;
+            fogColor = -1, fogParams = -1, heightFogColor = -1, heightFogParams = -1, heightFogDensity = -1,
+            invViewProj = -1, time = -1, color = -1, mainTex = -1, mainTexSt = -1, depthTex = -1;
     };
     const Standard& standard() const { return _std; }
     // Uniforms besides the standard ones, with their type (GL enum) and default values;

@@ -196,6 +196,42 @@ void TextMesh::Collect(const CameraView& view, std::vector<DrawItem>& out) {
     out.push_back(item);
 }
 
+int TextMesh::DrawCustomRun(const CameraView& view, const DrawItem* items, int count) {
+    int n = 1;
+    while (n < count && items[n].custom && items[n].material == items[0].material &&
+           dynamic_cast<TextMesh*>(items[n].custom))
+        ++n;
+    if (n == 1 || !gpu::Available() || !Graphics::currentView()) {
+        DrawCustom(view, items[0]);
+        return 1;
+    }
+    Texture2D* atlas = TextRenderer::AtlasTexture(font(), 64);
+    if (!atlas) return n;
+    // Every label's quads in world space, in the items' (back to front) order.
+    auto& v = Scratch();
+    v.clear();
+    int quads = 0;
+    for (int i = 0; i < n; ++i) {
+        auto* label = static_cast<TextMesh*>(items[i].custom);
+        TextStyle s;
+        s.font = label->font();
+        s.size = label->_size;
+        s.color = label->_color;
+        s.anchor = label->_anchor;
+        const std::size_t first = v.size();
+        quads += TextRenderer::BuildQuads(label->_text, Vector2(0, 0), s, v, 64);
+        const Matrix4x4& m = label->transform().localToWorldMatrix();
+        for (std::size_t k = first; k < v.size(); ++k) {
+            const Vector3 p = m.MultiplyPoint3x4(Vector3(v[k].x, v[k].y, v[k].z));
+            v[k].x = p.x;
+            v[k].y = p.y;
+            v[k].z = p.z;
+        }
+    }
+    if (quads > 0) detail::DrawDynamicQuads(TextRenderer::MaterialFor(atlas), v.data(), quads);
+    return n;
+}
+
 void TextMesh::DrawCustom(const CameraView&, const DrawItem&) {
     TextStyle s;
     s.font = font();

@@ -70,6 +70,8 @@ public:
     Bounds bounds() const override;
     void Collect(const CameraView& view, std::vector<DrawItem>& out) override;
     void DrawCustom(const CameraView& view, const DrawItem& item) override;
+    // Labels drawn one after another from the same atlas go out as one draw.
+    int DrawCustomRun(const CameraView& view, const DrawItem* items, int count) override;
 
     static void Describe(TypeBuilder<TextMesh>& t);
 

@@ -46,6 +46,7 @@ bool g_drawEveryFrame = true;
 }();
 
 double g_lastDrawMs = 0;
+bool g_finishEachFrame = false;
 std::int64_t g_framesDrawn = 0;
 
 void RenderWindow() {
@@ -64,6 +65,7 @@ void RenderWindow() {
     detail::TakePendingScreenshots();
     g_drawing = false;
     SDL_GL_SwapWindow(w->sdlWindow());
+    if (g_finishEachFrame) glFinish();
     g_lastDrawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     ++g_framesDrawn;
 }
@@ -245,6 +247,7 @@ bool Window::headless() const { return _impl->headless; }
 void Window::drawEveryFrame(bool value) { g_drawEveryFrame = value; }
 bool Window::drawEveryFrame() { return g_drawEveryFrame; }
 double Window::lastDrawMs() { return g_lastDrawMs; }
+void Window::finishEachFrame(bool value) { g_finishEachFrame = value; }
 std::int64_t Window::framesDrawn() { return g_framesDrawn; }
 
 Event<const SDL_Event&>& Window::sdlEvents() { return _impl->events; }

@@ -57,6 +57,9 @@ public:
     // and how many frames have been drawn so far.
     static double lastDrawMs();
     static std::int64_t framesDrawn();
+    // Whether lastDrawMs() waits for the GPU to finish the frame. A driver queues frames
+    // and the time of one shows up in a later frame's swap, so measuring needs this on.
+    static void finishEachFrame(bool value);
 
     // Raised for every SDL event polled this frame.
     Event<const SDL_Event&>& sdlEvents();

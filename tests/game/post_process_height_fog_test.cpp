@@ -9,6 +9,7 @@
 #include "game/post_process_height_fog.h"
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
+#include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/render_fixture.h"
 #include "platform/render/render_texture.h"
@@ -74,9 +75,13 @@ TEST_F(HeightFogTest, AsksForDepthAndPassesTheImageThroughWithoutAMaterial) {
     EXPECT_EQ(log.Count(LogType::Error), 1);  // said once, not every frame
 }
 
-class HeightFogRenderTest : public rendertest::RenderTest {};
+class HeightFogPictureTest : public rendertest::RenderTest {};
 
-TEST_F(HeightFogRenderTest, LowFarPointsTakeTheFogColourAndNearOrHighOnesStayClear) {
+// The same fog drawn two ways: as the camera's image effect, and by the world's shaders.
+class HeightFogRenderTest : public rendertest::RenderTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeightFogRenderTest, LowFarPointsTakeTheFogColourAndNearOrHighOnesStayClear) {
+    const bool inShaders = GetParam();
     auto* fogMaterial = new Material(PostProcessHeightFog::SHADER_NAME);
     owned.emplace_back(fogMaterial);
     fogMaterial->SetColor("_FogColor", Color(0, 0, 1, 1));
@@ -107,10 +112,12 @@ TEST_F(HeightFogRenderTest, LowFarPointsTakeTheFogColourAndNearOrHighOnesStayCle
         auto* fog = camera->sceneObject().AddComponent<PostProcessHeightFog>();
         fog->_pCamera(camera);
         fog->_pFogMaterial(fogMaterial);
+        fog->_pInShaders(inShaders);
         MeshRenderer* box = MakeBox(NewMaterial("Unlit", Color(1, 0, 0)), c.boxPosition);
         box->transform().localScale({c.boxSize, c.boxSize, c.boxSize});
         Render();
-        EXPECT_EQ(camera->depthTextureMode, DepthTextureMode::Depth);
+        // In the shaders the fog needs no depth image.
+        EXPECT_EQ(camera->depthTextureMode, inShaders ? DepthTextureMode::None : DepthTextureMode::Depth);
         const rendertest::Pixel centre = At(32, 32);
         if (c.fogged) {
             EXPECT_GT(centre.b, 200);
@@ -121,6 +128,59 @@ TEST_F(HeightFogRenderTest, LowFarPointsTakeTheFogColourAndNearOrHighOnesStayCle
         DestroyImmediate(&camera->sceneObject());
         DestroyImmediate(&box->sceneObject());
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawn, HeightFogRenderTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& p) {
+    return p.param ? std::string("InShaders") : std::string("AsImageEffect");
+});
+
+// The two ways give the same picture: the sky (on the far plane), a low far box and a near
+// one, pixel by pixel; disabling the component takes the fog away in both.
+TEST_F(HeightFogPictureTest, BothWaysDrawTheSamePicture) {
+    auto* fogMaterial = new Material(PostProcessHeightFog::SHADER_NAME);
+    owned.emplace_back(fogMaterial);
+    fogMaterial->SetColor("_FogColor", Color(0.9f, 0.9f, 1, 1));
+    fogMaterial->SetFloat("_FogHeightStart", -10);
+    fogMaterial->SetFloat("_FogHeightEnd", 60);
+    fogMaterial->SetFloat("_FogDistanceStart", 20);
+    fogMaterial->SetFloat("_FogDistanceEnd", 1500);
+    fogMaterial->SetFloat("_FogDensity", 0.8f);
+    Camera* camera = MakeCamera({0, 5, 0});
+    camera->clearFlags = CameraClearFlags::Skybox;
+    camera->nearClipPlane = 1;
+    camera->farClipPlane = 2000;
+    camera->transform().rotation(Quaternion::Euler(5, 0, 0));
+    MakeBox(NewMaterial("Lit", Color(1, 0.2f, 0)), {-3, 0, 12});
+    MeshRenderer* far = MakeBox(NewMaterial("Unlit", Color(0, 0.6f, 0.2f)), {200, 0, 900});
+    far->transform().localScale({300, 100, 300});
+    auto* fog = camera->sceneObject().AddComponent<PostProcessHeightFog>();
+    fog->_pCamera(camera);
+    fog->_pFogMaterial(fogMaterial);
+    const auto picture = [this] {
+        Render();
+        std::vector<rendertest::Pixel> pixels;
+        for (int y = 0; y < kSize; y += 3)
+            for (int x = 0; x < kSize; x += 3) pixels.push_back(At(x, y));
+        return pixels;
+    };
+    const std::vector<rendertest::Pixel> effect = picture();
+    fog->_pInShaders(true);
+    const std::vector<rendertest::Pixel> shaders = picture();
+    ASSERT_EQ(effect.size(), shaders.size());
+    int fogged = 0;
+    for (std::size_t i = 0; i < effect.size(); ++i) {
+        // Within a few levels: the image effect mixes into the stored 8-bit image and rebuilds
+        // each point from the depth image, the shaders work on the exact surface point.
+        EXPECT_TRUE(rendertest::Near(shaders[i], effect[i].r, effect[i].g, effect[i].b, 16)) << "sample " << i;
+    }
+    fog->enabled(false);
+    const std::vector<rendertest::Pixel> clear = picture();
+    for (std::size_t i = 0; i < effect.size(); ++i)
+        fogged += std::abs(clear[i].r - shaders[i].r) + std::abs(clear[i].g - shaders[i].g) +
+                      std::abs(clear[i].b - shaders[i].b) >
+                  12;
+    EXPECT_GT(fogged, static_cast<int>(effect.size()) / 10);  // the fog showed, and is gone
+    EXPECT_EQ(RenderSettings::heightFog.density, 0.0f);
 }
 
 }  // namespace

@@ -127,9 +127,87 @@ TEST_F(MeshRenderTest, FiveHundredMeshesInTwentyMaterialsNeedFewDrawCalls) {
     Render();
     const RenderStats& s = Renderer::Stats();
     EXPECT_EQ(s.instances, 500);
-    EXPECT_LE(s.drawCalls, 25);
-    EXPECT_GE(s.drawCalls, 20);
-    EXPECT_EQ(s.triangles, 250 * 12 + 250 * Mesh::Primitive("sphere")->triangleCount(0));
+    // The materials differ only in colour: one instanced draw per shader and mesh.
+    EXPECT_EQ(s.batches, 2);
+    EXPECT_EQ(s.drawCalls, 2);
+    // 64 pixels of screen for 25 spheres across: every sphere is small and drawn coarse.
+    Mesh* coarse = Mesh::Primitive("sphere")->LodFor(1);
+    EXPECT_LT(coarse->triangleCount(0), Mesh::Primitive("sphere")->triangleCount(0));
+    EXPECT_EQ(s.triangles, 250 * 12 + 250 * coarse->triangleCount(0));
+}
+
+// Two boxes side by side, the right one in a second material: what that material changes
+// decides whether both still go out in one draw, and each keeps its own look.
+TEST_F(MeshRenderTest, MaterialsDifferingOnlyInColourAndEmissionShareOneDraw) {
+    struct Case {
+        const char* what;
+        void (*change)(Material& m);
+        int batches;
+    };
+    const Case cases[] = {
+        {"colour", [](Material& m) { m.color(Color(0, 1, 0)); }, 1},
+        {"emission", [](Material& m) { m.SetColor("_EmissionColor", Color(0, 1, 0)); }, 1},
+        {"another value", [](Material& m) { m.SetFloat("_Glow", 2); }, 2},
+        {"blending", [](Material& m) { m.cullMode(CullMode::Off); }, 2},
+        {"texture", [](Material& m) { m.mainTexture(Texture2D::blackTexture()); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Camera* cam = MakeCamera({0, 0, -3});
+        Material* left = NewMaterial("Unlit", Color(1, 0, 0));
+        Material* right = NewMaterial("Unlit", Color(1, 0, 0));
+        c.change(*right);
+        MeshRenderer* a = MakeBox(left, {-0.6f, 0, 0});
+        MeshRenderer* b = MakeBox(right, {0.6f, 0, 0});
+        Render();
+        EXPECT_EQ(Renderer::Stats().batches, c.batches);
+        EXPECT_TRUE(Near(At(20, 32), 255, 0, 0, 4));
+        const rendertest::Pixel r = At(44, 32);
+        if (std::string(c.what) == "colour") EXPECT_TRUE(Near(r, 0, 255, 0, 4));
+        else if (std::string(c.what) == "emission") EXPECT_TRUE(Near(r, 255, 0, 0, 4));  // unlit: no emission
+        else if (std::string(c.what) == "texture") EXPECT_TRUE(Near(r, 0, 0, 0, 4));
+        else EXPECT_TRUE(Near(r, 255, 0, 0, 4));
+        DestroyImmediate(&cam->sceneObject());
+        DestroyImmediate(&a->sceneObject());
+        DestroyImmediate(&b->sceneObject());
+    }
+}
+
+TEST_F(MeshRenderTest, LitEmissionTravelsWithEachInstance) {
+    MakeCamera({0, 0, -3});
+    RenderSettings::ambientLight = Color::black();
+    Material* dark = NewMaterial("Lit", Color(0, 0, 0));
+    Material* glowing = NewMaterial("Lit", Color(0, 0, 0));
+    glowing->SetColor("_EmissionColor", Color(0, 0, 1));
+    MakeBox(dark, {-0.6f, 0, 0});
+    MakeBox(glowing, {0.6f, 0, 0});
+    Render();
+    EXPECT_EQ(Renderer::Stats().batches, 1);
+    EXPECT_TRUE(Near(At(20, 32), 0, 0, 0, 4));
+    EXPECT_TRUE(Near(At(44, 32), 0, 0, 255, 4));
+}
+
+// A sphere is drawn from its coarse stand-in only once it is small on screen.
+TEST_F(MeshRenderTest, SpheresFarAwayAreDrawnCoarse) {
+    Mesh* sphere = Mesh::Primitive("sphere");
+    Mesh* coarse = sphere->LodFor(1);
+    ASSERT_NE(coarse, sphere);
+    EXPECT_EQ(sphere->LodFor(1000), sphere);
+    struct Case {
+        float distance;
+        bool coarse;
+    };
+    // 64 px window, 60 degrees: a unit sphere at 2 spans about 40 px, at 20 about 5.
+    for (const Case& c : {Case{1.5f, false}, Case{20.0f, true}, Case{200.0f, true}}) {
+        SCOPED_TRACE(c.distance);
+        Camera* cam = MakeCamera({0, 0, -c.distance});
+        MeshRenderer* r = MakeBox(NewMaterial("Unlit", Color::white()), {}, "sphere");
+        Render();
+        EXPECT_EQ(Renderer::Stats().triangles, (c.coarse ? coarse : sphere)->triangleCount(0));
+        EXPECT_TRUE(r->isVisible());  // drawn either way
+        DestroyImmediate(&cam->sceneObject());
+        DestroyImmediate(&r->sceneObject());
+    }
 }
 
 TEST_F(MeshRenderTest, CullingMaskAndDisabledRenderersHideObjects) {

@@ -113,6 +113,33 @@ TEST_F(TextTest, TextMeshDrawsInTheWorld) {
     EXPECT_FALSE(t->isVisible());
 }
 
+TEST_F(TextTest, WorldLabelsFromOneAtlasGoOutAsOneDraw) {
+    MakeCamera({0, 0, -6});
+    const Color colours[] = {Color(1, 0, 0), Color(0, 1, 0), Color(0, 0, 1)};
+    for (int i = 0; i < 3; ++i) {
+        auto* o = SceneObject::Create("Score");
+        o->transform().position({static_cast<float>(i - 1) * 2.0f, 0, 0});
+        auto* t = o->AddComponent<TextMesh>();
+        t->text("8");
+        t->characterSize(1.5f);
+        t->color(colours[i]);
+    }
+    Render();
+    EXPECT_EQ(Renderer::Stats().drawCalls, 1);
+    // Each label in its own place and colour.
+    const int xs[] = {11, 32, 53};
+    for (int i = 0; i < 3; ++i) {
+        int hits = 0;
+        for (int y = 24; y < 40; ++y)
+            for (int x = xs[i] - 6; x <= xs[i] + 6; ++x) {
+                const rendertest::Pixel p = At(x, y);
+                const int channel[] = {p.r, p.g, p.b};
+                hits += channel[i] > 100 && channel[(i + 1) % 3] < 60 && channel[(i + 2) % 3] < 60;
+            }
+        EXPECT_GT(hits, 3) << "label " << i;
+    }
+}
+
 TEST_F(TextTest, BadFontFilesAreReported) {
     LogCapture capture;
     EXPECT_EQ(Font::Load("fonts/missing.ttf"), nullptr);

@@ -33,6 +33,42 @@ public:
     }
 };
 
+// An image effect that declines is asked once; the camera then draws straight to the
+// window (no offscreen image, no copy) until its components change or it is told to ask.
+TEST_F(TextureTest, ACameraWhoseEffectsDeclineDrawsStraightToItsTarget) {
+    Camera* cam = MakeCamera({0, 0, -2});
+    MakeBox(NewMaterial("Unlit", Color(0.2f, 0.6f, 0)));
+    Render();
+    const int direct = Renderer::Stats().drawCalls;
+    // Render() draws twice (the frame, then once more to read): asked at the first only.
+    auto* effect = cam->sceneObject().AddComponent<TestEffect>();
+    effect->handle = false;
+    Render();
+    EXPECT_EQ(effect->calls, 1);
+    EXPECT_EQ(Renderer::Stats().drawCalls, direct);  // no offscreen copy
+    EXPECT_TRUE(Near(At(32, 32), 51, 153, 0));
+    Render();
+    EXPECT_EQ(effect->calls, 1);
+
+    // Told that the effect has changed its mind, the camera asks again, and goes on asking
+    // while it processes (through the plain copy: an offscreen image and a copy more).
+    effect->handle = true;
+    cam->RefreshImageEffects();
+    Render();
+    EXPECT_EQ(effect->calls, 3);
+    EXPECT_GT(Renderer::Stats().drawCalls, direct);
+    EXPECT_TRUE(Near(At(32, 32), 51, 153, 0));
+
+    // A new component beside the camera is asked as well.
+    effect->handle = false;
+    Render();
+    auto* second = cam->sceneObject().AddComponent<TestEffect>();
+    second->handle = false;
+    Render();
+    EXPECT_EQ(second->calls, 1);
+    EXPECT_EQ(Renderer::Stats().drawCalls, direct);
+}
+
 TEST_F(TextureTest, PngFilesLoadAsTexturesAndDrawOnMeshes) {
     // 2x2: top row (first in the file) red, green; bottom row blue, white.
     WritePng("textures/check.png", 2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
