@@ -157,11 +157,14 @@ test('touch: a tap starts the run and a drag steers the vehicle', async (t) => {
 
   // Drag sideways with CDP touches (a press, moves, a release): the vehicle moves over to
   // another line of the road, as the picture shows.
-  // The camera moves in behind the vehicle first.
+  // The camera moves in behind the vehicle first: the drag starts once the vehicle has come
+  // into sight and stays put on the screen (two looks in a row within 2 px).
   let before = NaN;
-  for (let i = 0; i < 30 && Number.isNaN(before); ++i) {
+  for (let i = 0, last = NaN; i < 30; ++i) {
     await page.waitForTimeout(200);
     before = await vehicleX(page);
+    if (Math.abs(before - last) <= 2) break;
+    last = before;
   }
   const cdp = await context.newCDPSession(page);
   const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent', {
