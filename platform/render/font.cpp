@@ -247,8 +247,21 @@ const Font::Glyph* Font::Atlas::Find(std::uint32_t cp) const {
     return it == glyphs.end() ? nullptr : &it->second;
 }
 
-Font::Atlas* Font::AtlasFor(float size) {
+namespace {
+// Text drawn at a size of its own in every frame (a label that pops or swells) would make an
+// atlas for each pixel size it passes through. Sizes share the atlas of the next step up, about
+// an eighth apart, and are drawn scaled down from it.
+int AtlasSizeFor(float size) {
     const int px = std::clamp(static_cast<int>(std::lround(size)), 6, kMaxAtlasSize);
+    if (px <= 16) return px;
+    int step = 16;
+    while (step < px) step += std::max(2, step / 8);
+    return std::min(step, kMaxAtlasSize);
+}
+}  // namespace
+
+Font::Atlas* Font::AtlasFor(float size) {
+    const int px = AtlasSizeFor(size);
     auto it = _atlases.find(px);
     if (it != _atlases.end()) return it->second.get();
     FT_Face face = _info->face;

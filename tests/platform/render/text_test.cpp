@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
 
 #include "platform/render/font.h"
 #include "platform/render/text_renderer.h"
@@ -43,6 +44,26 @@ TEST_F(TextTest, MeasureGrowsWithTextSizeAndLines) {
     Font* mono = Font::FromOSName("Droid Sans Mono");
     ASSERT_NE(mono, nullptr);
     EXPECT_NEAR(mono->MeasureText("iiii", 16).x, mono->MeasureText("WWWW", 16).x, 0.01f);
+}
+
+TEST_F(TextTest, SizesShareAFewAtlasesEachAtLeastAsLargeAsTheText) {
+    // A label that swells from 6 to 128 pixels passes through every size in between: it must
+    // not rasterise the font again at each of them.
+    Font* f = Font::Default();
+    ASSERT_NE(f, nullptr);
+    std::set<const Font::Atlas*> atlases;
+    for (float size = 6; size <= 128; size += 0.25f) {
+        SCOPED_TRACE(size);
+        const Font::Atlas* atlas = f->AtlasFor(size);
+        ASSERT_NE(atlas, nullptr);
+        atlases.insert(atlas);
+        // Drawn from the same size or scaled down a little, never up.
+        const int px = static_cast<int>(std::lround(size));
+        EXPECT_GE(atlas->pixelSize, px);
+        EXPECT_LE(atlas->pixelSize, px + px / 8 + 2);
+    }
+    EXPECT_LE(atlases.size(), 40u);
+    EXPECT_EQ(f->AtlasFor(40), f->AtlasFor(40.4f));
 }
 
 TEST_F(TextTest, DrawnTextStaysInsideItsMeasuredRectangle) {
