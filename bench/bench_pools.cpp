@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/support/game_session.h"
 
 #include <unistd.h>
 #include <cstdint>
@@ -20,17 +21,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/autoplay.h"
 #include "framework/pools/prefab_pool.h"
-#include "framework/savedata/save_data_facade.h"
 #include "framework/screens/boolean_state_requests.h"
-#include "framework/time/internet_time.h"
 #include "game/game_controller.h"
 #include "game/player.h"
 #include "platform/data/assets.h"
-#include "platform/physics/physics.h"
 #include "platform/scene/scene.h"
-#include "platform/services/preference_store.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 
@@ -161,66 +157,35 @@ BENCHMARK(BM_RequestSet_StandingUpdate);
 // ---- the game's pickup frames -------------------------------------------------------
 
 void BM_GameFrame_PickupLabel(benchmark::State& state) {
-    bench::Fresh();
-    const auto dir = std::filesystem::temp_directory_path() / ("evolve-bench-pickup-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    PreferenceStore::SetInstancePath((dir / "prefs.sqlite").string());
-    QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
-    const std::string assets = EVOLVE_SOURCE_DIR "/assets";
-    Assets::SetRoot(assets);
-    std::ifstream in(assets + "/project.json");
-    const auto project = nlohmann::json::parse(in, nullptr, false);
-    if (project.is_object() && project.contains("physics")) Physics::LoadSettings(project["physics"]);
-    {
-        Autoplay autoplay(Autoplay::Mode::Good);
-        InternetTime::OverrideTimeServerUrl(std::string());
-        SceneObject::Create("InternetTime")->AddComponent<InternetTime>();
-        const bool loaded = SceneManager::LoadSceneImmediate("Main") != nullptr;
-        auto frame = [&] {
-            autoplay.Update();
-            Engine::Step(1.0 / 60.0);
-        };
-        auto inRun = [] {
-            return GameController::_pInstance() && GameController::_pInstance()->_pState() == EGameState::FOLLOW_PLAYER;
-        };
-        for (int i = 0; loaded && i < 60 * 30 && !inRun(); ++i) frame();
-        if (!loaded || !inRun()) {
-            state.SkipWithError("the game did not start or the run did not begin");
-        } else {
-            std::int64_t pickups = 0, pickupFrames = 0;
-            std::uint64_t pickupAllocs = 0;
-            const ListenerToken token = Player::_OnAddOrRemovePoint.Add([&pickups] { ++pickups; });
-            for (auto _ : state) {
-                if (!inRun()) {
-                    state.PauseTiming();
-                    const GameController* old = GameController::_pInstance();
-                    GameController::ReloadGameScene();
-                    for (int i = 0; i < 120 && GameController::_pInstance() == old; ++i) frame();
-                    for (int i = 0; i < 60 * 30 && !inRun(); ++i) frame();
-                    state.ResumeTiming();
-                }
-                const std::int64_t before = pickups;
-                const std::uint64_t allocsBefore = AllocStats::Count();
-                frame();
-                if (pickups != before) {
-                    pickupAllocs += AllocStats::Count() - allocsBefore;
-                    ++pickupFrames;
-                }
-            }
-            Player::_OnAddOrRemovePoint.Remove(token);
-            state.counters["allocs_per_event_frame"] =
-                pickupFrames ? static_cast<double>(pickupAllocs) / static_cast<double>(pickupFrames) : 0;
-            state.counters["event_frames"] = static_cast<double>(pickupFrames);
-            if (!AllocStats::Hooked()) state.SkipWithError("allocation hook not linked");
-        }
-        Engine::Reset();
-        InternetTime::OverrideTimeServerUrl(std::nullopt);
+    bench::GameSession session;
+    if (!session.loaded() || !session.RunAlongTrack(0)) {
+        state.SkipWithError("the game did not start or the run did not begin");
+        return;
     }
-    QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
-    PreferenceStore::SetInstancePath("");
-    Physics::ResetSettings();
-    std::filesystem::remove_all(dir);
+    auto inRun = [] { return bench::GameSession::InState(EGameState::FOLLOW_PLAYER); };
+    std::int64_t pickups = 0, pickupFrames = 0;
+    std::uint64_t pickupAllocs = 0;
+    const ListenerToken token = Player::_OnAddOrRemovePoint.Add([&pickups] { ++pickups; });
+    for (auto _ : state) {
+        if (!inRun()) {
+            state.PauseTiming();
+            session.Replay();
+            session.RunAlongTrack(0);
+            state.ResumeTiming();
+        }
+        const std::int64_t before = pickups;
+        const std::uint64_t allocsBefore = AllocStats::Count();
+        session.Frame();
+        if (pickups != before) {
+            pickupAllocs += AllocStats::Count() - allocsBefore;
+            ++pickupFrames;
+        }
+    }
+    Player::_OnAddOrRemovePoint.Remove(token);
+    state.counters["allocs_per_event_frame"] =
+        pickupFrames ? static_cast<double>(pickupAllocs) / static_cast<double>(pickupFrames) : 0;
+    state.counters["event_frames"] = static_cast<double>(pickupFrames);
+    if (!AllocStats::Hooked()) state.SkipWithError("allocation hook not linked");
 }
 BENCHMARK(BM_GameFrame_PickupLabel)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
