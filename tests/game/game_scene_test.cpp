@@ -57,25 +57,17 @@ using QuarroEngine::SaveData::SaveDataFacade;
 
 namespace {
 
-class GameScene : public testsupport::EngineTest {
+class GameScene : public gametest::ShippedGameTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        PreferenceStore::SetInstancePath((_dir / "prefs.sqlite").string());
-        SaveDataFacade::ResetForTests();
+        ShippedGameTest::SetUp();
         PlayerInput::ResetForTests();
         HapticManager::ResetForTests();
         Destructable::ResetForTests();
-        ASSERT_TRUE(gametest::UseShippedAssets());
     }
     void TearDown() override {
-        Engine::Reset();
-        InternetTime::OverrideTimeServerUrl(std::nullopt);
-        SaveDataFacade::ResetForTests();
-        PreferenceStore::SetInstancePath("");
-        Physics::ResetSettings();
+        ShippedGameTest::TearDown();
         PlayerInput::ResetForTests();
-        EngineTest::TearDown();
     }
 
     // Listens to a player's reports.

@@ -36,25 +36,16 @@ using QuarroEngine::SaveData::SaveDataFacade;
 
 namespace {
 
-class GameScreens : public testsupport::EngineTest {
+class GameScreens : public gametest::ShippedGameTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_TRUE(gametest::UseShippedAssets());
-        _prefs = (_dir / "prefs.sqlite").string();
-        PreferenceStore::SetInstancePath(_prefs);
-        SaveDataFacade::ResetForTests();
+        ShippedGameTest::SetUp();
         PlayerInput::ResetForTests();
         HapticManager::ResetForTests();
     }
     void TearDown() override {
-        Engine::Reset();
-        InternetTime::OverrideTimeServerUrl(std::nullopt);
-        SaveDataFacade::ResetForTests();
-        PreferenceStore::SetInstancePath("");
-        Physics::ResetSettings();
+        ShippedGameTest::TearDown();
         PlayerInput::ResetForTests();
-        EngineTest::TearDown();
     }
 
     // Closes the app as the runner does at exit, then starts a new session on the same
@@ -64,7 +55,7 @@ protected:
         Engine::Reset();
         SaveDataFacade::ResetForTests();
         PreferenceStore::SetInstancePath("");
-        PreferenceStore::SetInstancePath(_prefs);
+        PreferenceStore::SetInstancePath(PrefsPath());
         ASSERT_NO_FATAL_FAILURE(gametest::StartFromMain());
     }
 
@@ -96,8 +87,6 @@ protected:
         Controller()->_pPoints(points);
         Controller()->SwitchGameState(EGameState::GAME_WIN);
     }
-
-    std::string _prefs;
 };
 
 TEST_F(GameScreens, AFirstLaunchShowsNoGemsAndAClaimedWinOfTwentySurvivesARestart) {

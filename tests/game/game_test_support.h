@@ -60,6 +60,26 @@ inline bool UseShippedAssets() {
     return project.is_object() && platform::Physics::LoadSettings(project.value("physics", platform::Json()));
 }
 
+// The shipped game in a test's folder: its assets and physics settings, and a fresh
+// preference store (prefs.sqlite) with save data that starts empty. Fixtures that play the
+// shipped content derive from it and add what else they need (audio, a window, input).
+class ShippedGameTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_TRUE(UseShippedAssets());
+        platform::PreferenceStore::SetInstancePath(PrefsPath());
+        QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        InternetTime::OverrideTimeServerUrl(std::nullopt);
+        QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
+        platform::Physics::ResetSettings();
+    }
+    std::string PrefsPath() const { return (_dir / "prefs.sqlite").string(); }
+};
+
 using GameServices::GameScreen;
 
 // The main scene's start-up jobs (screens, wallet, sound) run, then it loads the game;

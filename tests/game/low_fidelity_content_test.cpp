@@ -36,26 +36,17 @@ struct Device {
     bool lowFidelity;
 };
 
-class ShippedFidelity : public testsupport::EngineTest, public ::testing::WithParamInterface<Device> {
+class ShippedFidelity : public gametest::ShippedGameTest, public ::testing::WithParamInterface<Device> {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_TRUE(gametest::UseShippedAssets());
-        Files::SetPersistentDataPath((_dir / "data").string());
-        PreferenceStore::SetInstancePath((_dir / "prefs.sqlite").string());
-        QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
+        ShippedGameTest::SetUp();
         ASSERT_TRUE(audio::AudioDevice::Instance().Open(audio::DeviceMode::Loopback));
         InternetTime::OverrideTimeServerUrl(std::string());
     }
     void TearDown() override {
-        EngineTest::TearDown();
+        ShippedGameTest::TearDown();
         SystemInfo::ClearForcedFacts();
         audio::AudioDevice::Instance().Close();
-        InternetTime::OverrideTimeServerUrl(std::nullopt);
-        QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
-        PreferenceStore::SetInstancePath("");
-        Files::SetPersistentDataPath("");
-        Physics::ResetSettings();
     }
 };
 

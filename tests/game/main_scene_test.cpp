@@ -24,24 +24,15 @@
 
 namespace {
 
-class MainScene : public testsupport::EngineTest {
+class MainScene : public gametest::ShippedGameTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_TRUE(gametest::UseShippedAssets());
-        platform::Files::SetPersistentDataPath((_dir / "data").string());
-        platform::PreferenceStore::SetInstancePath((_dir / "prefs.sqlite").string());
-        QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
+        ShippedGameTest::SetUp();
         ASSERT_TRUE(platform::audio::AudioDevice::Instance().Open(platform::audio::DeviceMode::Loopback));
     }
     void TearDown() override {
-        EngineTest::TearDown();
+        ShippedGameTest::TearDown();
         platform::audio::AudioDevice::Instance().Close();
-        InternetTime::OverrideTimeServerUrl(std::nullopt);
-        QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
-        platform::PreferenceStore::SetInstancePath("");
-        platform::Files::SetPersistentDataPath("");
-        platform::Physics::ResetSettings();
     }
 
     // Steps a frame and mixes it; the loudest sample.

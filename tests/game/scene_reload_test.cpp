@@ -82,14 +82,10 @@ Snapshot Take() {
     return s;
 }
 
-class SceneReload : public testsupport::EngineTest {
+class SceneReload : public gametest::ShippedGameTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_TRUE(gametest::UseShippedAssets());
-        platform::Files::SetPersistentDataPath((_dir / "data").string());
-        platform::PreferenceStore::SetInstancePath((_dir / "prefs.sqlite").string());
-        QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
+        ShippedGameTest::SetUp();
         ASSERT_TRUE(platform::audio::AudioDevice::Instance().Open(platform::audio::DeviceMode::Loopback));
         platform::WindowSettings w;
         w.width = 90;
@@ -99,14 +95,9 @@ protected:
         if (!platform::Window::Open(w)) GTEST_SKIP() << "no GL ES 3 context on this machine";
     }
     void TearDown() override {
-        EngineTest::TearDown();
+        ShippedGameTest::TearDown();
         platform::Window::Close();
         platform::audio::AudioDevice::Instance().Close();
-        InternetTime::OverrideTimeServerUrl(std::nullopt);
-        QuarroEngine::SaveData::SaveDataFacade::ResetForTests();
-        platform::PreferenceStore::SetInstancePath("");
-        platform::Files::SetPersistentDataPath("");
-        platform::Physics::ResetSettings();
     }
 
     // Steps a frame and mixes it, as the runner does.
