@@ -1,5 +1,5 @@
-"""JSON as the content scripts write it: one layout for every generated file, so that a
-file's diff shows only what changed."""
+"""JSON as the content scripts write it (one layout for every generated file, so that a
+file's diff shows only what changed), and their common write-or-check ending."""
 import json
 import os
 
@@ -18,37 +18,28 @@ def dump(obj):
     return enc(obj, 0) + "\n"
 
 
-def write_or_check(outputs, root, check, owned=()):
-    """Writes the files of `outputs` (full path -> text or bytes) that differ from the disk,
-    or with `check` only reports them. Files under the `owned` folders that the script no
-    longer makes count as out of date and are removed when writing. Returns the paths that
-    were out of date (relative to `root`), or None when `check` found some (after printing
-    them)."""
+def run(outputs, root, argv, owned=(), summary=None):
+    """The scripts' common ending. Writes the files of `outputs` (full path -> text or bytes)
+    that differ from the disk, or with --check in `argv` only reports them and fails. Files
+    under the `owned` folders that the script no longer makes count as out of date and are
+    removed when writing. Prints `summary` after writing (by default a count of the files).
+    Returns the exit status."""
+    check = "--check" in argv
     data = {path: (v.encode() if isinstance(v, str) else v) for path, v in outputs.items()}
     stale = [p for p, d in sorted(data.items()) if not os.path.exists(p) or open(p, "rb").read() != d]
-    leftovers = [os.path.join(base, n) for folder in owned for base, _, names in os.walk(folder) for n in names
-                 if os.path.join(base, n) not in data]
+    leftovers = sorted(os.path.join(base, n) for folder in owned for base, _, names in os.walk(folder) for n in names
+                       if os.path.join(base, n) not in data)
     if check:
         if stale or leftovers:
-            print("out of date: " + ", ".join(os.path.relpath(p, root) for p in stale + sorted(leftovers)))
-            return None
-        return []
+            print("out of date: " + ", ".join(os.path.relpath(p, root) for p in stale + leftovers))
+            return 1
+        print("checked %d files" % len(data))
+        return 0
     for path in leftovers:
         os.remove(path)
     for path in stale:
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(data[path])
-    return [os.path.relpath(p, root) for p in stale + leftovers]
-
-
-def run(outputs, root, argv, owned=()):
-    """The scripts' common ending: write (or with --check in `argv`, check) and report.
-    Returns the exit status."""
-    check = "--check" in argv
-    changed = write_or_check(outputs, root, check, owned)
-    if changed is None:
-        return 1
-    print("%s %d files" % ("checked" if check else "wrote", len(outputs)) +
-          ("" if check else " (%d changed)" % len(changed)))
+    print(summary or "wrote %d files (%d changed)" % (len(data), len(stale) + len(leftovers)))
     return 0

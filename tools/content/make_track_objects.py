@@ -26,7 +26,7 @@ Run from anywhere: python3 tools/content/make_track_objects.py [--check]
 import json
 import os
 import sys
-from content_json import write_or_check
+from content_json import run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -402,12 +402,8 @@ def main():
         write(os.path.join(MATERIALS, name + ".json"), m)
     for name, make in TEMPLATES_OUT.items():
         write(os.path.join(TEMPLATES, name + ".json"), make())
-    check = "--check" in sys.argv[1:]
-    if write_or_check(PENDING, ROOT, check) is None:
-        return 1
-    print("checked %d files" % len(PENDING) if check else
-          "wrote %d templates and %d materials" % (len(TEMPLATES_OUT), len(MATERIAL_DEFS)))
-    return 0
+    return run(PENDING, ROOT, sys.argv[1:],
+               summary="wrote %d templates and %d materials" % (len(TEMPLATES_OUT), len(MATERIAL_DEFS)))
 
 
 if __name__ == "__main__":

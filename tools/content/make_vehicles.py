@@ -19,7 +19,7 @@ deformers. Materials use the "Vehicle" shader so that the swap dissolves the who
 import json
 import os
 import sys
-from content_json import write_or_check
+from content_json import run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -613,12 +613,8 @@ def main():
                       material("Vehicle", color, emission, slice_height))
     for name, doc in man_animation().items():
         write(os.path.join(ANIMATIONS, name), doc)
-    check = "--check" in sys.argv[1:]
-    if write_or_check(PENDING, ROOT, check, owned=(TEMPLATES, MATERIALS)) is None:
-        return 1
-    print("checked %d files" % len(PENDING) if check else
-          "wrote %d vehicle templates to %s" % (len(TYPES) * 3, os.path.relpath(TEMPLATES, ROOT)))
-    return 0
+    return run(PENDING, ROOT, sys.argv[1:], owned=(TEMPLATES, MATERIALS),
+               summary="wrote %d vehicle templates to %s" % (len(TYPES) * 3, os.path.relpath(TEMPLATES, ROOT)))
 
 
 if __name__ == "__main__":
