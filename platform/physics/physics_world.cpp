@@ -25,6 +25,11 @@ using bullet::ToBt;
 
 namespace {
 
+// The order of the body-by-object table, for searching it by object.
+constexpr auto kEntryBefore = [](const auto& entry, const SceneObject* object) {
+    return std::less<>()(entry.first, object);
+};
+
 // What a Bullet collision object stands for (its user index); the user pointer is the
 // Collider or the Rigidbody.
 enum ObjectKind : int { kUnknown = 0, kStaticShape = 1, kBodyTrigger = 2, kBody = 3 };
@@ -348,8 +353,7 @@ void PhysicsWorld::DetachCollider(Collider* c) {
 }
 
 std::vector<PhysicsWorld::BodyOn>::iterator PhysicsWorld::BodyEntry(const SceneObject* object) {
-    return std::lower_bound(_bodyOn.begin(), _bodyOn.end(), object,
-                            [](const BodyOn& e, const SceneObject* o) { return std::less<>()(e.first, o); });
+    return std::lower_bound(_bodyOn.begin(), _bodyOn.end(), object, kEntryBefore);
 }
 
 void PhysicsWorld::PurgePairs(const Collider* c) {
@@ -359,18 +363,15 @@ void PhysicsWorld::PurgePairs(const Collider* c) {
 
 Rigidbody* PhysicsWorld::FindBody(Collider* c) const {
     if (_bodyOn.empty()) return nullptr;
-    auto less = [](const BodyOn& e, const SceneObject* o) { return std::less<>()(e.first, o); };
     for (Transform* t = &c->transform(); t; t = t->parent()) {
         const SceneObject* o = &t->sceneObject();
-        const auto it = std::lower_bound(_bodyOn.begin(), _bodyOn.end(), o, less);
+        const auto it = std::lower_bound(_bodyOn.begin(), _bodyOn.end(), o, kEntryBefore);
         if (it != _bodyOn.end() && it->first == o) return it->second;
     }
     return nullptr;
 }
 
 // ---- building ---------------------------------------------------------------------
-
-namespace {}  // namespace
 
 // Builds the shape again when its parameters or its object's scale changed (a shape kept
 // from before its collider was disabled is used as it is). The caller has taken the old
