@@ -433,6 +433,72 @@ TEST_F(GameScene, TakingAPickupAllocatesNothing) {
                                      << ::testing::PrintToString(allocating);
 }
 
+// A wall breaks into fragments with a sound, a vibration and a camera shake, and its
+// fragments fly and fall for seconds after: the break's frame and the frames of that flight
+// take everything from pools and storage made before, the very first wall of the session
+// too, and the walls of the next level after the scene has been loaded again. (Frames where
+// a first pickup or a new vehicle model falls in, or the run ends, may allocate.)
+TEST_F(GameScene, BreakingAWallAndTheFragmentsFlightAllocateNothing) {
+    if (!AllocStats::Hooked()) GTEST_SKIP() << "the allocation counter is not linked into this program";
+    Autoplay autoplay(Autoplay::Mode::Good);
+    LoadGame();
+
+    int pickups = 0, walls = 0, swaps = 0, vibrations = 0;
+    const ListenerToken pickup = Player::_OnAddOrRemovePoint.Add([&pickups] { ++pickups; });
+    const ListenerToken wall = Destructable::_OnDestruction.Add([&walls] { ++walls; });
+    const ListenerToken evolve = Player::_OnEvolve.Add([&swaps](int) { ++swaps; });
+    const platform::AndroidBridge::RumbleSink savedSink = platform::AndroidBridge::GetRumbleSink();
+    platform::AndroidBridge::SetRumbleSink([&vibrations](float, int) { ++vibrations; });
+    constexpr int kFlightFrames = 150;
+    int breakFrames = 0, flightFrames = 0, sinceBreak = 1 << 20, settling = 0;
+    std::uint64_t breakAllocations = 0, flightAllocations = 0;
+    std::vector<std::string> allocating;
+    for (int i = 0; i < 60 * 150 && autoplay.runsFinished() < 2; ++i) {
+        const bool following = Controller() && Controller()->_pState() == EGameState::FOLLOW_PLAYER;
+        if (!following) {
+            autoplay.Update();
+            Frames(1);
+            settling = 0;
+            sinceBreak = 1 << 20;
+            continue;
+        }
+        const Vehicle* vehicle = Controller()->_pPlayer()->_pVehicle();
+        const int pickupsBefore = pickups, wallsBefore = walls, swapsBefore = swaps;
+        const std::uint64_t before = AllocStats::Count();
+        autoplay.Update();
+        Frames(1);
+        const std::uint64_t made = AllocStats::Count() - before;
+        // The frame that ends the run (its screens, its save) is not the wall's.
+        if (!Controller() || Controller()->_pState() != EGameState::FOLLOW_PLAYER) continue;
+        if (swaps != swapsBefore || Controller()->_pPlayer()->_pVehicle() != vehicle) settling = 3;
+        const bool firstPickups = pickups > pickupsBefore && pickupsBefore < 2;
+        ++sinceBreak;
+        if (walls > wallsBefore) {
+            sinceBreak = 0;
+            if (swaps == swapsBefore && settling == 0 && !firstPickups) {
+                ++breakFrames;
+                breakAllocations += made;
+                if (made > 0) allocating.push_back("break frame " + std::to_string(i) + ": " + std::to_string(made));
+            }
+        } else if (sinceBreak <= kFlightFrames && settling == 0 && !firstPickups) {
+            ++flightFrames;
+            flightAllocations += made;
+            if (made > 0) allocating.push_back("flight frame " + std::to_string(i) + ": " + std::to_string(made));
+        }
+        if (settling > 0) --settling;
+    }
+    Player::_OnAddOrRemovePoint.Remove(pickup);
+    Destructable::_OnDestruction.Remove(wall);
+    Player::_OnEvolve.Remove(evolve);
+    platform::AndroidBridge::SetRumbleSink(savedSink);
+    ASSERT_GE(breakFrames, 2) << "the runs broke too few walls to judge";
+    EXPECT_GE(vibrations, breakFrames) << "every break vibrates";
+    EXPECT_GT(flightFrames, 100);
+    EXPECT_EQ(breakAllocations + flightAllocations, 0u)
+        << "over " << breakFrames << " break frames and " << flightFrames << " flight frames; "
+        << ::testing::PrintToString(allocating);
+}
+
 // After the tap the view swings from the front-end camera to the follow camera while the
 // vehicle already runs: every frame of that blend keeps the vehicle well inside the picture.
 TEST_F(GameScene, TheBlendToTheFollowCameraKeepsTheRunningVehicleInView) {
