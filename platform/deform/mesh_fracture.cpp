@@ -204,10 +204,11 @@ void MeshFracture::Prewarm(int count) {
     int free = pooledFragmentCount();
     while (free < count && MakeFragment()) ++free;
     if (count <= 0) return;
-    // The rest of what the first break would make: the fragments' mesh (made on first use),
-    // a floor, and room among the renderers of a broken object.
+    // The rest of what the first break would make: the fragments' mesh (made on first use)
+    // and room among the renderers of a broken object. (Not the floor: a body made at load
+    // instead of at the first break changes the order of the physics world's objects, and
+    // with it how every later run plays.)
     Mesh::Primitive("box");
-    if (_grounds.empty()) MakeGround();
     if (_renderers.capacity() < kRenderersReserved) _renderers.reserve(kRenderersReserved);
 }
 

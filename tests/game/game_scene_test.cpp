@@ -31,6 +31,7 @@
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
+#include "platform/deform/mesh_fracture.h"
 #include "platform/engine/random.h"
 #include "platform/input/input.h"
 #include "platform/input/input_simulator.h"
@@ -435,9 +436,10 @@ TEST_F(GameScene, TakingAPickupAllocatesNothing) {
 
 // A wall breaks into fragments with a sound, a vibration and a camera shake, and its
 // fragments fly and fall for seconds after: the break's frame and the frames of that flight
-// take everything from pools and storage made before, the very first wall of the session
-// too, and the walls of the next level after the scene has been loaded again. (Frames where
-// a first pickup or a new vehicle model falls in, or the run ends, may allocate.)
+// take everything from pools and storage made before, on the next levels too, after the
+// scene has been loaded again. (A break that puts down a new floor for its fragments, the
+// session's first and one while another's floor is still in use, makes it; frames where a
+// first pickup or a new vehicle model falls in, or the run ends, may allocate.)
 TEST_F(GameScene, BreakingAWallAndTheFragmentsFlightAllocateNothing) {
     if (!AllocStats::Hooked()) GTEST_SKIP() << "the allocation counter is not linked into this program";
     Autoplay autoplay(Autoplay::Mode::Good);
@@ -453,7 +455,7 @@ TEST_F(GameScene, BreakingAWallAndTheFragmentsFlightAllocateNothing) {
     int breakFrames = 0, flightFrames = 0, sinceBreak = 1 << 20, settling = 0;
     std::uint64_t breakAllocations = 0, flightAllocations = 0;
     std::vector<std::string> allocating;
-    for (int i = 0; i < 60 * 150 && autoplay.runsFinished() < 2; ++i) {
+    for (int i = 0; i < 60 * 200 && autoplay.runsFinished() < 3; ++i) {
         const bool following = Controller() && Controller()->_pState() == EGameState::FOLLOW_PLAYER;
         if (!following) {
             autoplay.Update();
@@ -464,10 +466,12 @@ TEST_F(GameScene, BreakingAWallAndTheFragmentsFlightAllocateNothing) {
         }
         const Vehicle* vehicle = Controller()->_pPlayer()->_pVehicle();
         const int pickupsBefore = pickups, wallsBefore = walls, swapsBefore = swaps;
+        const int floorsBefore = MeshFracture::Exists() ? MeshFracture::Instance()->groundCount() : 0;
         const std::uint64_t before = AllocStats::Count();
         autoplay.Update();
         Frames(1);
         const std::uint64_t made = AllocStats::Count() - before;
+        const bool newFloor = MeshFracture::Exists() && MeshFracture::Instance()->groundCount() != floorsBefore;
         // The frame that ends the run (its screens, its save) is not the wall's.
         if (!Controller() || Controller()->_pState() != EGameState::FOLLOW_PLAYER) continue;
         if (swaps != swapsBefore || Controller()->_pPlayer()->_pVehicle() != vehicle) settling = 3;
@@ -475,7 +479,7 @@ TEST_F(GameScene, BreakingAWallAndTheFragmentsFlightAllocateNothing) {
         ++sinceBreak;
         if (walls > wallsBefore) {
             sinceBreak = 0;
-            if (swaps == swapsBefore && settling == 0 && !firstPickups) {
+            if (!newFloor && swaps == swapsBefore && settling == 0 && !firstPickups) {
                 ++breakFrames;
                 breakAllocations += made;
                 if (made > 0) allocating.push_back("break frame " + std::to_string(i) + ": " + std::to_string(made));
