@@ -161,8 +161,7 @@ int StaticMeshCombiner::Combine() {
                 colours.push_back(Color(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a));
                 return slot;
             };
-            // A mirroring placement turns the triangles inside out: wind them back.
-            const bool mirrored = p.toCombined.determinant() < 0;
+            // Triangles keep their winding, mirrored or not, as the renderer draws them.
             const Mesh::SubMesh& sm = m.subMesh(p.subMesh);
             std::vector<std::uint32_t>& out = indices[gi];
             const std::uint32_t end = sm.start + sm.count;
@@ -170,8 +169,8 @@ int StaticMeshCombiner::Combine() {
                 const std::uint32_t a = m.indices()[k], b = m.indices()[k + 1], c = m.indices()[k + 2];
                 if (a >= count || b >= count || c >= count) continue;
                 out.push_back(vertex(a));
-                out.push_back(vertex(mirrored ? c : b));
-                out.push_back(vertex(mirrored ? b : c));
+                out.push_back(vertex(b));
+                out.push_back(vertex(c));
             }
         }
         if (g.colourInVertices) {
