@@ -740,6 +740,30 @@ bool SegmentCrossesBox(const Transform& t, const Bounds& local, const Vector3& a
     return true;
 }
 
+// Whether the segment a..b passes through one of the mesh's triangles (a combined mesh of
+// the whole road has bounds that take in everything, so its box alone says nothing).
+bool SegmentCrossesMesh(const Transform& t, const Mesh& mesh, const Vector3& a, const Vector3& b) {
+    if (!SegmentCrossesBox(t, mesh.bounds(), a, b)) return false;
+    const Vector3 p = t.InverseTransformPoint(a), d = t.InverseTransformPoint(b) - p;
+    const std::vector<Vector3>& v = mesh.vertices();
+    const std::vector<std::uint32_t>& idx = mesh.indices();
+    for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
+        const Vector3 v0 = v[idx[i]], e1 = v[idx[i + 1]] - v0, e2 = v[idx[i + 2]] - v0;
+        const Vector3 h = Vector3::Cross(d, e2);
+        const float det = Vector3::Dot(e1, h);
+        if (std::fabs(det) < 1e-12f) continue;
+        const Vector3 s0 = p - v0;
+        const float u = Vector3::Dot(s0, h) / det;
+        if (u < 0 || u > 1) continue;
+        const Vector3 q = Vector3::Cross(s0, e1);
+        const float w = Vector3::Dot(d, q) / det;
+        if (w < 0 || u + w > 1) continue;
+        const float along = Vector3::Dot(e2, q) / det;
+        if (along >= 0 && along <= 1) return true;
+    }
+    return false;
+}
+
 Sighting SeeVehicle(const Player& player) {
     Sighting s;
     const Camera* camera = Camera::main();
@@ -760,7 +784,7 @@ Sighting SeeVehicle(const Player& player) {
         if (!r->enabled() || r->transform().IsChildOf(player.transform())) continue;
         const Mesh* mesh = r->mesh();
         // Stop short of the vehicle: the block it rests on is touched, not in the way.
-        if (mesh && SegmentCrossesBox(r->transform(), mesh->bounds(), eye, eye + toTarget * 0.9f))
+        if (mesh && SegmentCrossesMesh(r->transform(), *mesh, eye, eye + toTarget * 0.9f))
             s.blockedBy = r->sceneObject().name();
     }
     return s;
