@@ -11,7 +11,9 @@
 //   BM_GameFrame_WallBreak   the same whole runs, reporting the frames in which a wall
 //                            breaks (time and heap allocations), the frame after (where the
 //                            fragments first meet the world) and the frames of the fragments'
-//                            flight (the 2.5 s after a break)
+//                            flight (the 2.5 s after a break), and what the slowest 1% of
+//                            all frames were (breaks, the frames after, flight, changes of
+//                            the game's state, the rest)
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -145,11 +147,21 @@ void BM_GameFrame_WallBreak(benchmark::State& state) {
     breakMs.reserve(1024);
     afterMs.reserve(1024);
     flightMs.reserve(1 << 16);
-    std::uint64_t breakAllocs = 0, afterAllocs = 0, breakAllocsMax = 0;
+    std::uint64_t breakAllocs = 0, afterAllocs = 0, breakAllocsMax = 0, flightAllocs = 0;
     int sinceBreak = 1 << 30;  // frames since the last break
     constexpr int kFlightFrames = 150;
+    // Every frame's time and what it was, for what the slowest 1% are.
+    enum Kind : std::uint8_t { kBreak, kAfter, kFlight, kStateChange, kOther, kKinds };
+    struct Timed {
+        double ms;
+        Kind kind;
+    };
+    std::vector<Timed> frames;
+    frames.reserve(1 << 16);
     for (auto _ : state) {
         const int breaksBefore = breaks;
+        const EGameState stateBefore =
+            GameController::_pInstance() ? GameController::_pInstance()->_pState() : EGameState::FRONT_END;
         const auto start = std::chrono::steady_clock::now();
         const std::uint64_t before = AllocStats::Count();
         session.Frame();
@@ -166,6 +178,15 @@ void BM_GameFrame_WallBreak(benchmark::State& state) {
             afterAllocs += made;
         }
         if (sinceBreak <= kFlightFrames && flightMs.size() < flightMs.capacity()) flightMs.push_back(ms);
+        if (sinceBreak > 1 && sinceBreak <= kFlightFrames) flightAllocs += made;
+        const bool stateChanged =
+            !GameController::_pInstance() || GameController::_pInstance()->_pState() != stateBefore;
+        const Kind kind = sinceBreak == 0               ? kBreak
+                          : sinceBreak == 1             ? kAfter
+                          : stateChanged                ? kStateChange
+                          : sinceBreak <= kFlightFrames ? kFlight
+                                                        : kOther;
+        if (frames.size() < frames.capacity()) frames.push_back({ms, kind});
     }
     Destructable::_OnDestruction.Remove(wall);
     if (breakMs.empty()) {
@@ -187,6 +208,16 @@ void BM_GameFrame_WallBreak(benchmark::State& state) {
     state.counters["after_ms_mean"] = mean(afterMs);
     state.counters["after_allocs_mean"] = static_cast<double>(afterAllocs) / afterFrames;
     state.counters["flight_ms_p99"] = Percentile(flightMs, 0.99);
+    state.counters["flight_allocs"] = static_cast<double>(flightAllocs);
+    // The slowest 1% of all frames, by what they were.
+    std::sort(frames.begin(), frames.end(), [](const Timed& a, const Timed& b) { return a.ms > b.ms; });
+    int slowest[kKinds] = {};
+    for (std::size_t i = 0; i < frames.size() / 100; ++i) ++slowest[frames[i].kind];
+    state.counters["slow1pct_break"] = slowest[kBreak];
+    state.counters["slow1pct_after"] = slowest[kAfter];
+    state.counters["slow1pct_flight"] = slowest[kFlight];
+    state.counters["slow1pct_state_change"] = slowest[kStateChange];
+    state.counters["slow1pct_other"] = slowest[kOther];
 }
 // About ten runs: a dozen walls.
 BENCHMARK(BM_GameFrame_WallBreak)->Unit(benchmark::kMicrosecond)->Iterations(20000);

@@ -8,6 +8,9 @@
 //                           height fog as the image effect it can also be (depth image and
 //                           two full-screen passes), F = 1 as the game ships it (in the
 //                           world's shaders), side by side.
+//   BM_CombineShippedRoad    combining level 1's road pieces, ramp, floors and ground into
+//                           one drawn mesh, as its activation does: the time it adds to a
+//                           level's start and the size of what it makes.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -27,6 +30,7 @@
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
+#include "platform/render/static_mesh_combiner.h"
 #include "platform/render/text_renderer.h"
 #include "platform/scene/scene_object.h"
 #include "platform/time/time.h"
@@ -203,5 +207,24 @@ void BM_ShippedLevelFrame(benchmark::State& state) {
     Window::Close();
 }
 BENCHMARK(BM_ShippedLevelFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+void BM_CombineShippedRoad(benchmark::State& state) {
+    bench::GameSession session;
+    StaticMeshCombiner* combiner = session.loaded() ? FindObjectOfType<StaticMeshCombiner>() : nullptr;
+    if (!combiner) {
+        state.SkipWithError("the game did not load, or its level combines nothing");
+        return;
+    }
+    int taken = 0;
+    for (auto _ : state) taken = combiner->Combine();
+    state.counters["renderers"] = taken;
+    state.counters["vertices"] = combiner->combinedMesh()->vertexCount();
+    int triangles = 0;
+    for (int i = 0; i < combiner->combinedMesh()->subMeshCount(); ++i)
+        triangles += combiner->combinedMesh()->triangleCount(i);
+    state.counters["triangles"] = triangles;
+    state.counters["draws"] = combiner->combinedMesh()->subMeshCount();
+}
+BENCHMARK(BM_CombineShippedRoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -23,6 +23,12 @@ void Destructable::OnCreate() {
     }
 }
 
+void Destructable::OnStart() {
+    // What the break makes on first use is made while the level loads, not in the frame
+    // the vehicle goes through.
+    if (platform::MeshFracture::Exists()) platform::MeshFracture::Instance()->Prepare(&sceneObject());
+}
+
 void Destructable::OnTriggerEnter(platform::Collider& other) { Destroy(&other.sceneObject()); }
 
 void Destructable::OnCollisionEnter(const platform::Collision& collision) { Destroy(collision.gameObject.get()); }

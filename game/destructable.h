@@ -22,6 +22,7 @@ public:
     static inline platform::Event<> _OnDestruction;
 
     void OnCreate() override;
+    void OnStart() override;
     void OnTriggerEnter(platform::Collider& other) override;
     void OnCollisionEnter(const platform::Collision& collision) override;
 

@@ -27,6 +27,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/render/static_mesh_combiner.h"
 #include "platform/render/text_renderer.h"
 #include "platform/render/texture.h"
 #include "platform/rig/camera_brain.h"
@@ -82,6 +83,7 @@ void RegisterEngine() {
     RegisterComponent<MeshRenderer>();
     RegisterComponent<ParticleSystem>();
     RegisterComponent<SpriteRenderer>();
+    RegisterComponent<StaticMeshCombiner>();
     RegisterComponent<TrailRenderer>();
     RegisterComponent<TextMesh>();
     // rig/

@@ -7,6 +7,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/random.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
@@ -23,6 +24,8 @@ constexpr std::size_t kMaxColorMaterials = 64;
 // Breaks in flight at once that get a floor each; more take the oldest one's.
 constexpr std::size_t kMaxGrounds = 8;
 constexpr float kParkedY = -100000.0f;
+// Renderers of a broken object measured without growing the list (a brick wall has dozens).
+constexpr std::size_t kRenderersReserved = 256;
 
 Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -113,6 +116,7 @@ void MeshFracture::Adopt() {
     _fragments = std::move(spare.fragments);
     _grounds = std::move(spare.grounds);
     _materials = std::move(spare.materials);
+    _renderers = std::move(spare.renderers);
     spare = Kept();
     Prune();
     // A smaller pool than the last service's gives the extra fragments back.
@@ -145,6 +149,7 @@ void MeshFracture::OnDestroy() {
     spare.fragments = std::move(_fragments);
     spare.grounds = std::move(_grounds);
     spare.materials = std::move(_materials);
+    spare.renderers = std::move(_renderers);
     _holder = nullptr;
 }
 
@@ -186,6 +191,8 @@ bool MeshFracture::MakeFragment() {
     f.visual = &v->transform();
     MeshRenderer* r = v->AddComponent<MeshRenderer>();
     r->primitive("box");
+    // Its material slot now, not in the frame of a break.
+    r->sharedMaterial(nullptr);
     f.renderer = r;
     _fragments.push_back(std::move(f));
     ++_created;
@@ -196,6 +203,20 @@ void MeshFracture::Prewarm(int count) {
     Prune();
     int free = pooledFragmentCount();
     while (free < count && MakeFragment()) ++free;
+    if (count <= 0) return;
+    // The rest of what the first break would make: the fragments' mesh (made on first use)
+    // and room among the renderers of a broken object. (Not the floor: a body made at load
+    // instead of at the first break changes the order of the physics world's objects, and
+    // with it how every later run plays.)
+    Mesh::Primitive("box");
+    if (_renderers.capacity() < kRenderersReserved) _renderers.reserve(kRenderersReserved);
+}
+
+void MeshFracture::OnStart() {
+    // Once the scene's own bodies are in: the pool's can join the world without growing its
+    // lists (they do so all at once, in the frame of a break).
+    if (g_instance.get() == this && PhysicsWorld::exists())
+        PhysicsWorld::Get().ReserveBodies(static_cast<std::size_t>(pooledFragmentCount()));
 }
 
 MeshFracture::Fragment* MeshFracture::Acquire() {
@@ -239,6 +260,19 @@ int MeshFracture::activeGroundCount() const {
     return n;
 }
 
+bool MeshFracture::MakeGround() {
+    if (_grounds.size() >= kMaxGrounds) return false;
+    // Static, and left where its last break was: moving it is all a later break needs.
+    SceneObject* o = SceneObject::Create("FragmentGround");
+    o->transform().SetParent(&Holder()->transform(), false);
+    o->transform().position(Vector3(0, kParkedY, 0));
+    Ground g;
+    g.object = o;
+    g.box = o->AddComponent<BoxCollider>();
+    _grounds.push_back(g);
+    return true;
+}
+
 void MeshFracture::PlaceGround(const Transform& root, const Bounds& local, const Vector3& size, int layer,
                                float lifetime) {
     Ground* ground = nullptr;
@@ -247,17 +281,7 @@ void MeshFracture::PlaceGround(const Transform& root, const Bounds& local, const
             ground = &g;
             break;
         }
-    if (!ground && _grounds.size() < kMaxGrounds) {
-        // Static, and left where its last break was: moving it is all a later break needs.
-        SceneObject* o = SceneObject::Create("FragmentGround");
-        o->transform().SetParent(&Holder()->transform(), false);
-        o->transform().position(Vector3(0, kParkedY, 0));
-        Ground g;
-        g.object = o;
-        g.box = o->AddComponent<BoxCollider>();
-        _grounds.push_back(g);
-        ground = &_grounds.back();
-    }
+    if (!ground && MakeGround()) ground = &_grounds.back();
     if (!ground) {
         for (Ground& g : _grounds)
             if (!ground || g.order < ground->order) ground = &g;
@@ -306,26 +330,13 @@ Material* MeshFracture::MaterialFor(const Color& color) {
     return _materials.back().material.get();
 }
 
-int MeshFracture::Break(SceneObject* target, const BreakSettings& settings) {
-    if (!IsAlive(target)) {
-        Log::Error("MeshFracture::Break: no object to break");
-        return 0;
-    }
-    if (!target->activeInHierarchy()) {
-        Log::Warning("MeshFracture::Break: '" + target->name() + "' is not active (already broken?)");
-        return 0;
-    }
-    Prune();
-
+bool MeshFracture::Measure(SceneObject& target, Bounds& local, Color& color) {
     // What is drawn, in the target's own axes.
     std::vector<MeshRenderer*>& renderers = _renderers;
     renderers.clear();
-    target->GetComponentsInChildren<MeshRenderer>(renderers);
-    Transform& root = target->transform();
-    const Matrix4x4 toLocal = root.worldToLocalMatrix();
+    target.GetComponentsInChildren<MeshRenderer>(renderers);
+    const Matrix4x4 toLocal = target.transform().worldToLocalMatrix();
     bool any = false;
-    Bounds local;
-    Color color = Color::white();
     for (MeshRenderer* r : renderers) {
         if (!r->enabled()) continue;
         Mesh* mesh = r->mesh();
@@ -340,10 +351,36 @@ int MeshFracture::Break(SceneObject* target, const BreakSettings& settings) {
         }
         any = true;
     }
-    if (!any) {
+    return any;
+}
+
+void MeshFracture::Prepare(SceneObject* target, const BreakSettings& settings) {
+    if (!IsAlive(target)) return;
+    Bounds local;
+    Color color = Color::white();
+    // The meshes measured (a primitive is made on first use) and the fragments' material.
+    if (Measure(*target, local, color) && !settings.material) MaterialFor(color);
+}
+
+int MeshFracture::Break(SceneObject* target, const BreakSettings& settings) {
+    if (!IsAlive(target)) {
+        Log::Error("MeshFracture::Break: no object to break");
+        return 0;
+    }
+    if (!target->activeInHierarchy()) {
+        Log::Warning("MeshFracture::Break: '" + target->name() + "' is not active (already broken?)");
+        return 0;
+    }
+    Prune();
+
+    Bounds local;
+    Color color = Color::white();
+    if (!Measure(*target, local, color)) {
         Log::Warning("MeshFracture::Break: '" + target->name() + "' draws no mesh to break");
         return 0;
     }
+    std::vector<MeshRenderer*>& renderers = _renderers;
+    Transform& root = target->transform();
 
     const int nx = std::clamp(settings.piecesX, 1, kMaxPiecesPerAxis);
     const int ny = std::clamp(settings.piecesY, 1, kMaxPiecesPerAxis);

@@ -83,6 +83,10 @@ public:
     // out (0, with the reason logged, when there is nothing to break).
     int Break(SceneObject* target, const BreakSettings& settings);
     int Break(SceneObject* target) { return Break(target, _defaultSettings); }
+    // Makes ahead what breaking `target` would make on first use (its meshes, the fragments'
+    // material in its colour), so that its break allocates nothing.
+    void Prepare(SceneObject* target, const BreakSettings& settings);
+    void Prepare(SceneObject* target) { Prepare(target, _defaultSettings); }
 
     BreakSettings& defaultSettings() { return _defaultSettings; }
     // Most fragments in existence at once (flying and pooled), 1..4096; default 256.
@@ -106,6 +110,7 @@ public:
     void GetActiveFragments(std::vector<SceneObject*>& out) const;
 
     void OnCreate() override;
+    void OnStart() override;
     void OnUpdate() override;
     void OnDestroy() override;
 
@@ -143,11 +148,16 @@ private:
         std::vector<Fragment> fragments;
         std::vector<Ground> grounds;
         std::vector<ColorMaterial> materials;
+        std::vector<MeshRenderer*> renderers;  // for its capacity
     };
     static Kept& Spare();
 
     Fragment* Acquire();
     bool MakeFragment();
+    bool MakeGround();
+    // The bounds of what `target` draws, in its own axes, and its first material's colour;
+    // false when it draws nothing.
+    bool Measure(SceneObject& target, Bounds& local, Color& color);
     void Reclaim(Fragment& f);
     void Prune();
     void Adopt();

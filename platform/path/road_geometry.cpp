@@ -1,5 +1,6 @@
 #include "platform/path/road_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -40,8 +41,20 @@ RoadFrame RoadFrameAt(const VertexPath& path, int i, RoadSpace space) {
 }
 
 RoadGeometry BuildRoad(const VertexPath& path, float width, float thickness, RoadSpace space) {
+    std::vector<int> all(static_cast<std::size_t>(std::max(0, path.NumPoints())));
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+    return BuildRoad(path, all, width, thickness, space);
+}
+
+RoadGeometry BuildRoad(const VertexPath& path, const std::vector<int>& ringList, float width, float thickness,
+                       RoadSpace space) {
     RoadGeometry g;
-    const int rings = path.NumPoints();
+    // Ascending indices inside the path: anything else would fold the road back on itself.
+    std::vector<int> ringIndex;
+    ringIndex.reserve(ringList.size());
+    for (int i : ringList)
+        if (i >= 0 && i < path.NumPoints() && (ringIndex.empty() || i > ringIndex.back())) ringIndex.push_back(i);
+    const int rings = static_cast<int>(ringIndex.size());
     if (rings < 2) {
         Log::Error("BuildRoad: the path has " + std::to_string(rings) + " vertices; a road needs at least two");
         return g;
@@ -65,7 +78,8 @@ RoadGeometry BuildRoad(const VertexPath& path, float width, float thickness, Roa
     enum Face { Top, Bottom, Left, Right };
     const int faces = solid ? 4 : 1;
     const float half = width * 0.5f;
-    for (int i = 0; i < rings; ++i) {
+    for (int ring = 0; ring < rings; ++ring) {
+        const int i = ringIndex[static_cast<std::size_t>(ring)];
         const RoadFrame frame = RoadFrameAt(path, i, space);
         const Vector3 p = frame.point, n = frame.normal, r = frame.right;
         const float v = path.GetDistance(i) / width;
@@ -109,7 +123,7 @@ RoadGeometry BuildRoad(const VertexPath& path, float width, float thickness, Roa
         // End caps, facing back at the start and forward at the end.
         for (int end = 0; end < 2; ++end) {
             const int ring = end == 0 ? 0 : rings - 1;
-            const Vector3 t = RoadFrameAt(path, ring, space).tangent;
+            const Vector3 t = RoadFrameAt(path, ringIndex[static_cast<std::size_t>(ring)], space).tangent;
             const Vector3 outward = end == 0 ? -t : t;
             const std::uint32_t base = static_cast<std::uint32_t>(ring) * stride;
             // Corners: top-left, top-right (from the top face), bottom-right, bottom-left.
@@ -132,6 +146,60 @@ RoadGeometry BuildRoad(const VertexPath& path, float width, float thickness, Roa
         }
     }
     return g;
+}
+
+std::vector<int> SimplifiedRings(const VertexPath& path, float width, float thickness, float tolerance,
+                                 RoadSpace space) {
+    const int count = path.NumPoints();
+    std::vector<int> kept;
+    if (count <= 0) return kept;
+    if (!(tolerance > 0.0f) || !std::isfinite(tolerance) || count <= 2) {
+        kept.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) kept[static_cast<std::size_t>(i)] = i;
+        return kept;
+    }
+    if (!(thickness > 0.0f) || !std::isfinite(thickness)) thickness = 0.0f;
+    const float half = std::isfinite(width) ? std::fabs(width) * 0.5f : 0.0f;
+    // A face may turn by about a degree before its light would show the difference.
+    const float minCos = 0.99985f;
+    std::vector<RoadFrame> frames(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) frames[static_cast<std::size_t>(i)] = RoadFrameAt(path, i, space);
+    const auto corner = [&](const RoadFrame& f, int c) {
+        const Vector3 across = f.right * ((c & 1) ? half : -half);
+        return f.point + across - ((c & 2) ? f.normal * thickness : Vector3::zero());
+    };
+    // Whether every vertex strictly between a and b lies on the straight road from a to b.
+    const auto spans = [&](int a, int b) {
+        const RoadFrame& fa = frames[static_cast<std::size_t>(a)];
+        const RoadFrame& fb = frames[static_cast<std::size_t>(b)];
+        const float da = path.GetDistance(a), db = path.GetDistance(b);
+        if (!(db > da)) return false;
+        const int corners = thickness > 0.0f ? 4 : 2;
+        for (int k = a + 1; k < b; ++k) {
+            const RoadFrame& f = frames[static_cast<std::size_t>(k)];
+            const float t = (path.GetDistance(k) - da) / (db - da);
+            if (Vector3::Distance(Vector3::Lerp(fa.point, fb.point, t), f.point) > tolerance) return false;
+            for (int c = 0; c < corners; ++c)
+                if (Vector3::Distance(Vector3::Lerp(corner(fa, c), corner(fb, c), t), corner(f, c)) > tolerance)
+                    return false;
+            if (Vector3::Dot(f.normal, fa.normal) < minCos || Vector3::Dot(f.normal, fb.normal) < minCos ||
+                Vector3::Dot(f.right, fa.right) < minCos || Vector3::Dot(f.right, fb.right) < minCos)
+                return false;
+        }
+        return true;
+    };
+    // Greedy: from each kept vertex reach as far as the road stays straight. Spans are
+    // capped so that a long straight costs a bounded amount of checking at load.
+    constexpr int kLongestSpan = 64;
+    kept.push_back(0);
+    int a = 0;
+    while (a < count - 1) {
+        int b = a + 1;
+        while (b + 1 < count && b + 1 - a <= kLongestSpan && spans(a, b + 1)) ++b;
+        kept.push_back(b);
+        a = b;
+    }
+    return kept;
 }
 
 }  // namespace platform

@@ -42,5 +42,18 @@ RoadFrame RoadFrameAt(const VertexPath& path, int i, RoadSpace space);
 // Empty, with an error logged, for a path of fewer than two vertices or a width that is
 // not positive; a negative thickness counts as none.
 RoadGeometry BuildRoad(const VertexPath& path, float width, float thickness, RoadSpace space = RoadSpace::Local);
+// The same road through the path vertices `rings` only (ascending indices, first and last
+// included; others are ignored), for a drawn stand-in of a road whose collision keeps them
+// all. Fewer than two usable indices give an empty geometry, with an error logged.
+RoadGeometry BuildRoad(const VertexPath& path, const std::vector<int>& rings, float width, float thickness,
+                       RoadSpace space = RoadSpace::Local);
+
+// The path vertices that a road `width` across and `thickness` deep needs so that its
+// corners and faces, drawn straight from one kept vertex to the next, stay within
+// `tolerance` of the road through every vertex (and its faces within about a degree):
+// long straight stretches keep their two ends, curves keep what their bend needs. Always
+// holds the first and the last vertex; a tolerance that is not positive keeps them all.
+std::vector<int> SimplifiedRings(const VertexPath& path, float width, float thickness, float tolerance,
+                                 RoadSpace space = RoadSpace::Local);
 
 }  // namespace platform

@@ -251,6 +251,13 @@ void PhysicsWorld::SetGravity(const Vector3& gravity) {
     }
 }
 
+void PhysicsWorld::ReserveBodies(std::size_t more) {
+    _bodies.reserve(_bodies.size() + more);
+    _bodyOn.reserve(_bodyOn.size() + more);
+    _colliders.reserve(_colliders.size() + more);
+    _members.reserve(_colliders.capacity());
+}
+
 // ---- registration -----------------------------------------------------------------
 
 void PhysicsWorld::Register(Collider* c) {

@@ -47,6 +47,10 @@ public:
 
     void SetGravity(const Vector3& gravity);
 
+    // Makes room for this many more bodies (each with one shape) than are registered now, so
+    // that bodies joining later (a pool's, all in one frame) grow no list.
+    void ReserveBodies(std::size_t more);
+
     std::size_t colliderCount() const { return _colliders.size(); }
     std::size_t bodyCount() const { return _bodies.size(); }
     // Pairs of shapes touching or overlapping after the last step.

@@ -41,6 +41,8 @@ public:
     // The mesh drawn: its own, else the MeshFilter's, else the named primitive.
     Mesh* mesh() const;
     void mesh(Mesh* value) { _mesh = value; }
+    // The mesh set on the renderer itself (null when it draws its filter's or a primitive).
+    Mesh* ownMesh() const { return _mesh.get(); }
     void primitive(const std::string& value) { _primitive = value; }
     const std::string& primitive() const { return _primitive; }
 

@@ -71,7 +71,11 @@ public:
     Scratch() {
         auto& free = Free();
         if (free.empty()) {
+            // Room for a big hierarchy from the start (a broken wall going down, a pooled
+            // clone coming up): which borrowed vector grew last depends on the nesting, so
+            // a warm free list alone can still grow one in a game frame.
             _v = std::make_unique<std::vector<T>>();
+            _v->reserve(kStartRoom);
         } else {
             _v = std::move(free.back());
             free.pop_back();
@@ -87,6 +91,7 @@ public:
     std::vector<T>* operator->() { return _v.get(); }
 
 private:
+    static constexpr std::size_t kStartRoom = 256;
     static std::vector<std::unique_ptr<std::vector<T>>>& Free() {
         static std::vector<std::unique_ptr<std::vector<T>>> free;
         return free;

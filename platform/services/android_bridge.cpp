@@ -58,8 +58,9 @@ class VibrationEffectObject : public StandInObject {
 public:
     VibrationEffectObject(float effectStrength, int effectDurationMs)
             : StandInObject(kVibrationEffectClass, false), strength(effectStrength), durationMs(effectDurationMs) {}
-    const float strength;
-    const int durationMs;
+    // Set once, before anyone holds it (an effect made ahead, handed out on first ask).
+    float strength;
+    int durationMs;
 };
 // Room in each record for the longest class and method names the stand-in knows, and for
 // the arguments of any method it models.
@@ -250,10 +251,26 @@ void DesktopAndroidBridge::Record(CallKind kind, const std::string& className, c
     slot.args = args;
 }
 
+DesktopAndroidBridge::DesktopAndroidBridge() {
+    _effects.reserve(kKnownEffects);
+    _unused.reserve(kKnownEffects);
+    for (std::size_t i = 0; i < kKnownEffects; ++i) _unused.push_back(std::make_shared<VibrationEffectObject>(0.0f, 0));
+}
+
 std::shared_ptr<JavaObject> DesktopAndroidBridge::Effect(float strength, int durationMs) {
     for (const std::shared_ptr<JavaObject>& known : _effects) {
         const auto& effect = static_cast<const VibrationEffectObject&>(*known);
         if (effect.strength == strength && effect.durationMs == durationMs) return known;
+    }
+    if (_effects.size() < kKnownEffects && !_unused.empty()) {
+        // One made ahead: the first vibration of each kind (a wall's, a win's) allocates nothing.
+        std::shared_ptr<JavaObject> effect = std::move(_unused.back());
+        _unused.pop_back();
+        auto& made = static_cast<VibrationEffectObject&>(*effect);
+        made.strength = strength;
+        made.durationMs = durationMs;
+        _effects.push_back(effect);
+        return effect;
     }
     std::shared_ptr<JavaObject> effect = std::make_shared<VibrationEffectObject>(strength, durationMs);
     if (_effects.size() < kKnownEffects) {

@@ -158,7 +158,7 @@ public:
     // Length of the standard short vibration.
     static constexpr int kStandardVibrationMs = 250;
 
-    DesktopAndroidBridge() { _effects.reserve(kKnownEffects); }
+    DesktopAndroidBridge();
 
     std::shared_ptr<JavaObject> FindClass(const std::string& className) override;
     JavaValue GetStatic(const std::shared_ptr<JavaObject>& javaClass, const std::string& field) override;
@@ -196,6 +196,7 @@ private:
 
     RecentCalls _calls;
     std::vector<std::shared_ptr<JavaObject>> _effects;
+    std::vector<std::shared_ptr<JavaObject>> _unused;  // effects made ahead, handed out by Effect
     std::size_t _nextReplaced = 0;
     std::shared_ptr<JavaObject> _activity;
     std::shared_ptr<JavaObject> _vibrator;

@@ -1,5 +1,6 @@
 // Draws the canvases: screen canvases in the window's UI pass, world canvases with each
-// camera that sees their layer. Quads are batched per texture and clip rectangle.
+// camera that sees their layer. Quads are batched per texture and clip rectangle; on screen a
+// quad joins an earlier batch of its texture when nothing drawn since then touches it.
 
 #include <algorithm>
 #include <cmath>
@@ -115,45 +116,99 @@ void CollectGraphics(Canvas& root, Camera* camera, std::vector<UiDrawEntry>& out
 
 namespace {
 
-struct Batcher {
-    std::vector<detail::UiDrawEntry> entries;
-    std::vector<Canvas*> canvases;
-    std::vector<detail::DynamicVertex> local;
-    std::vector<detail::DynamicVertex> batch;
+// Quads of one texture (or font atlas) and clip rectangle, drawn in one go.
+struct Batch {
     Texture* texture = nullptr;
     bool text = false;
     bool clipped = false;
     Rect clip;
+    Rect bounds;  // what its quads cover, in the units they are drawn in
+    std::vector<detail::DynamicVertex> vertices;
+};
+
+bool SameClip(const Batch& b, bool clipped, const Rect& clip) {
+    return b.clipped == clipped && (!clipped || (b.clip.x == clip.x && b.clip.y == clip.y &&
+                                                 b.clip.width == clip.width && b.clip.height == clip.height));
+}
+
+// Whether two rectangles share any point (touching counts: nothing may slip between them).
+bool Touch(const Rect& a, const Rect& b) {
+    return a.xMin() <= b.xMax() && b.xMin() <= a.xMax() && a.yMin() <= b.yMax() && b.yMin() <= a.yMax();
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+    return Rect::MinMaxRect(std::min(a.xMin(), b.xMin()), std::min(a.yMin(), b.yMin()), std::max(a.xMax(), b.xMax()),
+                            std::max(a.yMax(), b.yMax()));
+}
+
+struct Batcher {
+    std::vector<detail::UiDrawEntry> entries;
+    std::vector<Canvas*> canvases;
+    std::vector<detail::DynamicVertex> local;
+    // Batches waiting to be drawn, in drawing order; the first `open` are in use (the rest
+    // keep their buffers for later frames, so steady frames allocate nothing).
+    std::vector<Batch> batches;
+    std::size_t open = 0;
     std::unique_ptr<Material> imageMaterial;
     bool screen = true;
     int width = 0, height = 0;
 
-    void Flush() {
-        if (batch.empty()) return;
-        const int quads = static_cast<int>(batch.size() / 4);
+    void Draw(Batch& b) {
+        if (b.vertices.empty()) return;
+        const int quads = static_cast<int>(b.vertices.size() / 4);
         Material* m = nullptr;
-        if (text) {
-            m = &TextRenderer::MaterialFor(static_cast<Texture2D*>(texture));
+        if (b.text) {
+            m = &TextRenderer::MaterialFor(static_cast<Texture2D*>(b.texture));
         } else {
             if (!imageMaterial) {
                 imageMaterial = std::make_unique<Material>("Sprite");
                 imageMaterial->name("UI");
             }
-            imageMaterial->mainTexture(texture);
+            imageMaterial->mainTexture(b.texture);
             m = imageMaterial.get();
         }
-        if (clipped) Graphics::SetClipRect(&clip);
+        if (b.clipped) Graphics::SetClipRect(&b.clip);
         if (screen) {
             detail::BindPixelView(width, height);
             glDisable(GL_DEPTH_TEST);
         }
-        detail::DrawDynamicQuads(*m, batch.data(), quads);
+        detail::DrawDynamicQuads(*m, b.vertices.data(), quads);
         if (screen) glEnable(GL_DEPTH_TEST);
-        if (clipped) Graphics::SetClipRect(nullptr);
-        batch.clear();
+        if (b.clipped) Graphics::SetClipRect(nullptr);
+        b.vertices.clear();
     }
 
-    // Draws one root canvas. `camera` null: overlay pixels; screen=false: world units
+    void Flush() {
+        for (std::size_t i = 0; i < open; ++i) Draw(batches[i]);
+        open = 0;
+    }
+
+    // The batch a graphic covering `bounds` goes into. On screen it may join an earlier
+    // batch of its texture as long as nothing drawn after that batch touches it: the
+    // picture is the same, and a HUD that alternates images and text costs two draws
+    // instead of one per change. In the world (depth-tested, seen from any side) only the
+    // last batch is joined.
+    Batch& BatchFor(Texture* texture, bool isText, bool clipped, const Rect& clip, const Rect& bounds) {
+        for (std::size_t i = open; i-- > 0;) {
+            Batch& b = batches[i];
+            if (b.texture == texture && b.text == isText && SameClip(b, clipped, clip)) {
+                b.bounds = Union(b.bounds, bounds);
+                return b;
+            }
+            if (!screen || Touch(b.bounds, bounds)) break;
+        }
+        if (open == batches.size()) batches.emplace_back();
+        Batch& b = batches[open++];
+        b.texture = texture;
+        b.text = isText;
+        b.clipped = clipped;
+        b.clip = clip;
+        b.bounds = bounds;
+        b.vertices.clear();
+        return b;
+    }
+
+    // Queues one root canvas. `camera` null: overlay pixels; screen=false: world units
     // in the current camera's view.
     void DrawCanvas(Canvas& root, Camera* camera) {
         entries.clear();
@@ -179,19 +234,9 @@ struct Batcher {
             if (local.empty()) continue;
             Texture* tex = g.mainTexture();
             if (!tex) continue;
-            const bool isText = g.isText();
-            const bool sameClip =
-                clipped == e.clipped && (!e.clipped || (clip.x == e.clip.x && clip.y == e.clip.y &&
-                                                        clip.width == e.clip.width && clip.height == e.clip.height));
-            if (tex != texture || isText != text || !sameClip) {
-                Flush();
-                texture = tex;
-                text = isText;
-                clipped = e.clipped;
-                clip = e.clip;
-            }
             const Color tint = g.tint();
-            for (detail::DynamicVertex v : local) {
+            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+            for (detail::DynamicVertex& v : local) {
                 const Vector3 w = m.MultiplyPoint3x4(Vector3(v.x, v.y, 0));
                 if (screen) {
                     const Vector2 s = detail::ProjectToScreen(w, camera);
@@ -207,11 +252,14 @@ struct Batcher {
                 v.g *= tint.g;
                 v.b *= tint.b;
                 v.a *= tint.a * e.alpha;
-                batch.push_back(v);
+                x0 = std::min(x0, v.x);
+                y0 = std::min(y0, v.y);
+                x1 = std::max(x1, v.x);
+                y1 = std::max(y1, v.y);
             }
+            Batch& b = BatchFor(tex, g.isText(), e.clipped, e.clip, Rect::MinMaxRect(x0, y0, x1, y1));
+            b.vertices.insert(b.vertices.end(), local.begin(), local.end());
         }
-        Flush();
-        texture = nullptr;
     }
 };
 
@@ -236,6 +284,8 @@ void DrawScreenCanvases() {
         Camera* cam = c->effectiveMode() == RenderMode::ScreenSpaceOverlay ? nullptr : c->eventCamera();
         b.DrawCanvas(*c, cam);
     }
+    // Screen canvases are drawn in one pass without depth, so batches may run across them.
+    b.Flush();
     detail::RestoreCameraView();
 }
 
@@ -248,6 +298,7 @@ void DrawWorldCanvases(Camera& camera) {
     for (Canvas* c : b.canvases) {
         if (!(camera.cullingMask & (1u << (c->sceneObject().layer() & 31)))) continue;
         b.DrawCanvas(*c, &camera);
+        b.Flush();
     }
     b.screen = true;
 }

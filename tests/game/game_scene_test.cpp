@@ -31,6 +31,7 @@
 #include "platform/core/alloc_stats.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
+#include "platform/deform/mesh_fracture.h"
 #include "platform/engine/random.h"
 #include "platform/input/input.h"
 #include "platform/input/input_simulator.h"
@@ -433,6 +434,75 @@ TEST_F(GameScene, TakingAPickupAllocatesNothing) {
                                      << ::testing::PrintToString(allocating);
 }
 
+// A wall breaks into fragments with a sound, a vibration and a camera shake, and its
+// fragments fly and fall for seconds after: the break's frame and the frames of that flight
+// take everything from pools and storage made before, on the next levels too, after the
+// scene has been loaded again. (A break that puts down a new floor for its fragments, the
+// session's first and one while another's floor is still in use, makes it; frames where a
+// first pickup or a new vehicle model falls in, or the run ends, may allocate.)
+TEST_F(GameScene, BreakingAWallAndTheFragmentsFlightAllocateNothing) {
+    if (!AllocStats::Hooked()) GTEST_SKIP() << "the allocation counter is not linked into this program";
+    Autoplay autoplay(Autoplay::Mode::Good);
+    LoadGame();
+
+    int pickups = 0, walls = 0, swaps = 0, vibrations = 0;
+    const ListenerToken pickup = Player::_OnAddOrRemovePoint.Add([&pickups] { ++pickups; });
+    const ListenerToken wall = Destructable::_OnDestruction.Add([&walls] { ++walls; });
+    const ListenerToken evolve = Player::_OnEvolve.Add([&swaps](int) { ++swaps; });
+    const platform::AndroidBridge::RumbleSink savedSink = platform::AndroidBridge::GetRumbleSink();
+    platform::AndroidBridge::SetRumbleSink([&vibrations](float, int) { ++vibrations; });
+    constexpr int kFlightFrames = 150;
+    int breakFrames = 0, flightFrames = 0, sinceBreak = 1 << 20, settling = 0;
+    std::uint64_t breakAllocations = 0, flightAllocations = 0;
+    std::vector<std::string> allocating;
+    for (int i = 0; i < 60 * 200 && autoplay.runsFinished() < 3; ++i) {
+        const bool following = Controller() && Controller()->_pState() == EGameState::FOLLOW_PLAYER;
+        if (!following) {
+            autoplay.Update();
+            Frames(1);
+            settling = 0;
+            sinceBreak = 1 << 20;
+            continue;
+        }
+        const Vehicle* vehicle = Controller()->_pPlayer()->_pVehicle();
+        const int pickupsBefore = pickups, wallsBefore = walls, swapsBefore = swaps;
+        const int floorsBefore = MeshFracture::Exists() ? MeshFracture::Instance()->groundCount() : 0;
+        const std::uint64_t before = AllocStats::Count();
+        autoplay.Update();
+        Frames(1);
+        const std::uint64_t made = AllocStats::Count() - before;
+        const bool newFloor = MeshFracture::Exists() && MeshFracture::Instance()->groundCount() != floorsBefore;
+        // The frame that ends the run (its screens, its save) is not the wall's.
+        if (!Controller() || Controller()->_pState() != EGameState::FOLLOW_PLAYER) continue;
+        if (swaps != swapsBefore || Controller()->_pPlayer()->_pVehicle() != vehicle) settling = 3;
+        const bool firstPickups = pickups > pickupsBefore && pickupsBefore < 2;
+        ++sinceBreak;
+        if (walls > wallsBefore) {
+            sinceBreak = 0;
+            if (!newFloor && swaps == swapsBefore && settling == 0 && !firstPickups) {
+                ++breakFrames;
+                breakAllocations += made;
+                if (made > 0) allocating.push_back("break frame " + std::to_string(i) + ": " + std::to_string(made));
+            }
+        } else if (sinceBreak <= kFlightFrames && settling == 0 && !firstPickups) {
+            ++flightFrames;
+            flightAllocations += made;
+            if (made > 0) allocating.push_back("flight frame " + std::to_string(i) + ": " + std::to_string(made));
+        }
+        if (settling > 0) --settling;
+    }
+    Player::_OnAddOrRemovePoint.Remove(pickup);
+    Destructable::_OnDestruction.Remove(wall);
+    Player::_OnEvolve.Remove(evolve);
+    platform::AndroidBridge::SetRumbleSink(savedSink);
+    ASSERT_GE(breakFrames, 2) << "the runs broke too few walls to judge";
+    EXPECT_GE(vibrations, breakFrames) << "every break vibrates";
+    EXPECT_GT(flightFrames, 100);
+    EXPECT_EQ(breakAllocations + flightAllocations, 0u)
+        << "over " << breakFrames << " break frames and " << flightFrames << " flight frames; "
+        << ::testing::PrintToString(allocating);
+}
+
 // After the tap the view swings from the front-end camera to the follow camera while the
 // vehicle already runs: every frame of that blend keeps the vehicle well inside the picture.
 TEST_F(GameScene, TheBlendToTheFollowCameraKeepsTheRunningVehicleInView) {
@@ -670,6 +740,30 @@ bool SegmentCrossesBox(const Transform& t, const Bounds& local, const Vector3& a
     return true;
 }
 
+// Whether the segment a..b passes through one of the mesh's triangles (a combined mesh of
+// the whole road has bounds that take in everything, so its box alone says nothing).
+bool SegmentCrossesMesh(const Transform& t, const Mesh& mesh, const Vector3& a, const Vector3& b) {
+    if (!SegmentCrossesBox(t, mesh.bounds(), a, b)) return false;
+    const Vector3 p = t.InverseTransformPoint(a), d = t.InverseTransformPoint(b) - p;
+    const std::vector<Vector3>& v = mesh.vertices();
+    const std::vector<std::uint32_t>& idx = mesh.indices();
+    for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
+        const Vector3 v0 = v[idx[i]], e1 = v[idx[i + 1]] - v0, e2 = v[idx[i + 2]] - v0;
+        const Vector3 h = Vector3::Cross(d, e2);
+        const float det = Vector3::Dot(e1, h);
+        if (std::fabs(det) < 1e-12f) continue;
+        const Vector3 s0 = p - v0;
+        const float u = Vector3::Dot(s0, h) / det;
+        if (u < 0 || u > 1) continue;
+        const Vector3 q = Vector3::Cross(s0, e1);
+        const float w = Vector3::Dot(d, q) / det;
+        if (w < 0 || u + w > 1) continue;
+        const float along = Vector3::Dot(e2, q) / det;
+        if (along >= 0 && along <= 1) return true;
+    }
+    return false;
+}
+
 Sighting SeeVehicle(const Player& player) {
     Sighting s;
     const Camera* camera = Camera::main();
@@ -690,7 +784,7 @@ Sighting SeeVehicle(const Player& player) {
         if (!r->enabled() || r->transform().IsChildOf(player.transform())) continue;
         const Mesh* mesh = r->mesh();
         // Stop short of the vehicle: the block it rests on is touched, not in the way.
-        if (mesh && SegmentCrossesBox(r->transform(), mesh->bounds(), eye, eye + toTarget * 0.9f))
+        if (mesh && SegmentCrossesMesh(r->transform(), *mesh, eye, eye + toTarget * 0.9f))
             s.blockedBy = r->sceneObject().name();
     }
     return s;

@@ -773,6 +773,12 @@ def build_level(index, recipe):
                                     {"type": "MeshRenderer", "_materials": [mat_ref(n, "Ground")]},
                                     {"type": "RoadCollider", "_meshFilter": {"ref": lid + "_ground_mf"}}]})
 
+    # The road, the ramp, the end zone's floors and the ground never move: they are drawn as
+    # one combined mesh (their colliders stay on the pieces).
+    static = [r["id"] for r in roads] + [lid + "_ramp", lid + "_landing", lid + "_floor", lid + "_ground"]
+    children.append({"name": "Static Road", "components": [
+        {"type": "StaticMeshCombiner", "_sources": [{"ref": i} for i in static]}]})
+
     # Columns under the road, and scenery either side.
     rng = random.Random(recipe["seed"] * 7 + 3)
     supports = []

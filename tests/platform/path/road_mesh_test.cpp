@@ -2,7 +2,9 @@
 // its markings, and a road without a path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/path/road_mesh.h"
@@ -62,7 +64,9 @@ TEST_F(RoadMeshes, ASceneLoadBuildsTheRoadAlongItsOwnPathBeforeOthersReadIt) {
     auto* track = road->GetComponent<TrackPath>();
     ASSERT_NE(rm->mesh(), nullptr);
     EXPECT_EQ(road->GetComponent<MeshFilter>()->sharedMesh(), rm->mesh());
-    EXPECT_EQ(road->GetComponent<MeshRenderer>()->mesh(), rm->mesh());
+    // The renderer draws its own lighter copy; colliders read the filter's.
+    ASSERT_NE(rm->drawMesh(), nullptr);
+    EXPECT_EQ(road->GetComponent<MeshRenderer>()->mesh(), rm->drawMesh());
 
     // A solid slab: eight vertices per path vertex and two end caps; one sub-mesh.
     const int rings = track->path().NumPoints();
@@ -122,6 +126,84 @@ TEST_F(RoadMeshes, APathOnAnotherObjectIsBroughtIntoTheRoadsFrameWithMarkings) {
         const Vector3 p = road->transform().TransformPoint(rm->mesh()->vertices()[i]);
         EXPECT_GE(std::abs(p.z - 100.0f), 14.0f - 1e-3f);
     }
+}
+
+// Distance from p to the polyline through every `stride`-th vertex of m from `first` on.
+float DistanceToPolyline(const Vector3& p, const Mesh& m, int first, int stride, int count) {
+    float best = 1e30f;
+    for (int k = 0; k + 1 < count; ++k) {
+        const Vector3 a = m.vertices()[static_cast<std::size_t>(first + stride * k)];
+        const Vector3 b = m.vertices()[static_cast<std::size_t>(first + stride * (k + 1))];
+        const Vector3 ab = b - a;
+        const float t = std::clamp(Vector3::Dot(p - a, ab) / std::max(1e-12f, ab.sqrMagnitude()), 0.0f, 1.0f);
+        best = std::min(best, Vector3::Distance(p, a + ab * t));
+    }
+    return best;
+}
+
+float Area(const Mesh& m, int subMesh) {
+    float area = 0;
+    const std::vector<std::uint32_t> tri = m.GetIndices(subMesh);
+    for (std::size_t i = 0; i + 2 < tri.size(); i += 3) {
+        const Vector3 a = m.vertices()[tri[i]], b = m.vertices()[tri[i + 1]], c = m.vertices()[tri[i + 2]];
+        area += 0.5f * Vector3::Cross(b - a, c - a).magnitude();
+    }
+    return area;
+}
+
+// What is drawn keeps only the path vertices the bends need, stays within the tolerance of
+// the road the colliders get, and paints the same markings.
+TEST_F(RoadMeshes, TheDrawnRoadIsLighterAndStaysOnTheCollidersRoad) {
+    WriteAsset("scenes/Road.json", R"({"objects": [
+        {"name": "Curvy", "components": [
+            {"type": "TrackPath", "_spacing": 1, "_anchors": [[0, 0, 0], [0, 0, 80], [30, 6, 160], [30, 6, 240], [0, 0, 320]]},
+            {"type": "RoadMesh", "_width": 20, "_thickness": 2, "_edgeWidth": 1, "_dashLength": 4, "_dashGap": 6},
+            {"type": "MeshRenderer", "_materials": [null, null, null]}]},
+        {"name": "Straight", "components": [
+            {"type": "TrackPath", "_spacing": 1, "_anchors": [[0, 0, 0], [0, 0, 200]]},
+            {"type": "RoadMesh", "_width": 20, "_thickness": 2},
+            {"type": "MeshRenderer", "_materials": [null]}]},
+        {"name": "Exact", "components": [
+            {"type": "TrackPath", "_spacing": 1, "_anchors": [[0, 0, 0], [0, 0, 200]]},
+            {"type": "RoadMesh", "_width": 20, "_thickness": 2, "_drawTolerance": 0},
+            {"type": "MeshRenderer", "_materials": [null]}]}
+    ]})");
+    LogCapture log;
+    ASSERT_NE(SceneManager::LoadSceneImmediate("Road"), nullptr);
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+
+    auto* curvy = Root("Curvy")->GetComponent<RoadMesh>();
+    const int rings = Root("Curvy")->GetComponent<TrackPath>()->path().NumPoints();
+    const Mesh& full = *curvy->mesh();
+    ASSERT_NE(curvy->drawMesh(), nullptr);
+    const Mesh& drawn = *curvy->drawMesh();
+    EXPECT_EQ(full.vertexCount(), 8 * rings + 8 + 4 * (full.triangleCount(1) + full.triangleCount(2)) / 2);
+    const int kept = (drawn.vertexCount() - 4 * (drawn.triangleCount(1) + drawn.triangleCount(2)) / 2 - 8) / 8;
+    EXPECT_LT(drawn.triangleCount(0), full.triangleCount(0) / 2);
+    EXPECT_LT(kept, rings / 2);
+    // Both top edges and both bottom edges of every path vertex lie on the drawn road.
+    float worst = 0;
+    for (int i = 0; i < rings; ++i)
+        for (int corner : {0, 1}) {
+            const Vector3 top = full.vertices()[static_cast<std::size_t>(8 * i + corner)];
+            worst = std::max(worst, DistanceToPolyline(top, drawn, corner, 8, kept));
+            const Vector3 bottom = full.vertices()[static_cast<std::size_t>(8 * i + 2 + corner)];
+            worst = std::max(worst, DistanceToPolyline(bottom, drawn, 2 + corner, 8, kept));
+        }
+    EXPECT_LE(worst, curvy->drawTolerance() * 1.01f);
+    EXPECT_GT(worst, 0.0f) << "the curves were simplified at all";
+    // The markings cover the same: the edge stripes and every dash.
+    for (int sub : {1, 2}) EXPECT_NEAR(Area(drawn, sub), Area(full, sub), Area(full, sub) * 0.002f) << sub;
+
+    // A straight stretch keeps a vertex every 64 at most; a tolerance of 0 draws the
+    // colliders' road itself.
+    auto* straight = Root("Straight")->GetComponent<RoadMesh>();
+    ASSERT_NE(straight->drawMesh(), nullptr);
+    EXPECT_LE(straight->drawMesh()->vertexCount(), 8 * (200 / 64 + 2) + 8);
+    EXPECT_EQ(straight->mesh()->vertexCount(), 8 * 201 + 8);
+    auto* exact = Root("Exact")->GetComponent<RoadMesh>();
+    EXPECT_EQ(exact->drawMesh(), nullptr);
+    EXPECT_EQ(Root("Exact")->GetComponent<MeshRenderer>()->mesh(), exact->mesh());
 }
 
 TEST_F(RoadMeshes, NoPathLogsAnErrorAndBuildsNothing) {

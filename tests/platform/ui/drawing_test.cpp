@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/animation/animation_bindings.h"
+#include "platform/render/renderer.h"
 #include "platform/render/screenshot.h"
 #include "platform/render/texture.h"
 #include "ui_fixture.h"
@@ -121,6 +122,56 @@ TEST_F(UiDrawingTest, OrderMasksAndGroupAlpha) {
     Render();
     px = ReadAll();
     EXPECT_EQ(CountRed(px, 0, 0, kWidth, kHeight), 0);
+}
+
+// A HUD alternates images and the labels on them. Images that nothing drawn in between
+// touches go out together, and so do the labels; an image over a label keeps it covered.
+TEST_F(UiDrawingTest, ImagesAndLabelsShareDrawsWhereNothingBetweenThemTouches) {
+    constexpr int W = 240, H = 80;
+    OpenWindow(W, H);
+    Canvas* canvas = MakeCanvas();
+    Transform& root = *canvas->rectTransform();
+    const auto label = [](Transform& parent, const char* text) {
+        auto* rt = MakeRect("Label", parent, {0, 0}, {70, 40});
+        Text* t = rt->sceneObject().AddComponent<Text>();
+        t->text(text);
+        t->fontSize(30);
+        t->alignment(TextAnchor::MiddleCenter);
+        t->color(Color::white());
+        return t;
+    };
+    // Three badges side by side, each an image with its label on it.
+    for (int i = 0; i < 3; ++i)
+        label(MakeImage("Badge", root, {5.0f + 80.0f * i, 20}, {70, 40}, Color::red())->transform(), "88");
+    Render();
+    EXPECT_EQ(Renderer::Stats().drawCalls, 2) << "one draw for the images, one for the labels";
+    auto px = ReadAll();
+    for (int i = 0; i < 3; ++i) {
+        int white = 0, red = 0;
+        for (int y = 20; y < 60; ++y)
+            for (int x = 5 + 80 * i; x < 75 + 80 * i; ++x) {
+                const Px p = At(px, x, y);
+                white += (p.r > 200 && p.g > 200 && p.b > 200) ? 1 : 0;
+                red += IsRed(p) ? 1 : 0;
+            }
+        EXPECT_GT(white, 40) << "badge " << i << ": its label is on top";
+        EXPECT_GT(red, 600) << "badge " << i;
+    }
+
+    // A blue cover over the middle label must not join the red images' draw, which comes
+    // before the labels: it is drawn after them and hides the label.
+    MakeImage("Cover", root, {85, 20}, {70, 40}, Color::blue());
+    Render();
+    EXPECT_EQ(Renderer::Stats().drawCalls, 3);
+    px = ReadAll();
+    int whiteUnder = 0;
+    for (int y = 20; y < 60; ++y)
+        for (int x = 85; x < 155; ++x) {
+            const Px p = At(px, x, y);
+            whiteUnder += (p.r > 200 && p.g > 200) ? 1 : 0;
+        }
+    EXPECT_EQ(whiteUnder, 0) << "the cover hides the middle label";
+    EXPECT_GT(At(px, 120, 40).b, 200);
 }
 
 TEST_F(UiDrawingTest, SampleScreenShowsTextButtonBarAndImage) {
