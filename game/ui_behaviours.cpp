@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "framework/pools/prefab_pool.h"
 #include "game/cosmetic_random.h"
 #include "game/game_controller.h"
 #include "game/player.h"
@@ -29,10 +30,17 @@ void UIFromToMover::Setup(const platform::Vector3& origin, const platform::Vecto
     _speed = speed;
     _moveXOffset = moveXOffset;
     _onComplete = std::move(onComplete);
+    _returnTo = nullptr;
     // A pooled icon may be handed out before its first activation has found its rectangle.
     if (!_rect) _rect = dynamic_cast<platform::RectTransform*>(&transform());
     transform().position(origin);
     _moveDuration = 0;
+}
+
+void UIFromToMover::Setup(const platform::Vector3& origin, const platform::Vector3& destination, float delay,
+                          float speed, float moveXOffset, PrefabPool& returnTo) {
+    Setup(origin, destination, delay, speed, moveXOffset, Action());
+    _returnTo = &returnTo;
 }
 
 void UIFromToMover::OnUpdate() {
@@ -50,7 +58,10 @@ void UIFromToMover::OnUpdate() {
         // Taken first: the completion may hand this element out again with a new one.
         Action done = std::move(_onComplete);
         _onComplete = nullptr;
+        const platform::Ref<PrefabPool> pool = std::move(_returnTo);
+        _returnTo = nullptr;
         if (done) done();
+        if (pool) pool->ReturnToPool(&sceneObject());
         sceneObject().SetActive(false);
     }
 }

@@ -17,6 +17,7 @@
 #include "platform/ui/canvas.h"
 
 enum class EGameState : std::int32_t;
+class PrefabPool;
 
 #include "platform/ui/rect_transform.h"
 
@@ -32,6 +33,11 @@ public:
 
     void Setup(const platform::Vector3& origin, const platform::Vector3& destination, float delay, float speed,
                float moveXOffset, Action onComplete);
+    // On arrival the element goes back to `pool` (when it still exists). Held here rather than
+    // in a completion: a callback holding the pool would not fit the function's own storage,
+    // and a flight would take from the heap.
+    void Setup(const platform::Vector3& origin, const platform::Vector3& destination, float delay, float speed,
+               float moveXOffset, PrefabPool& returnTo);
 
     float _pProgress() const { return _moveDuration; }
 
@@ -49,6 +55,7 @@ private:
     float _moveXOffset = 0;
     float _moveDuration = 0;
     Action _onComplete;
+    platform::Ref<PrefabPool> _returnTo;
 };
 
 // A random face in a speech bubble; the bubble goes when the run starts.

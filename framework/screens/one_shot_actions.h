@@ -3,6 +3,7 @@
 // screen that shows and leaves again and again does not allocate for its completions;
 // a callback may add to the list while it runs (the addition waits for the next run).
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -14,6 +15,11 @@ public:
         if (action) _pending.push_back(std::move(action));
     }
     void Clear() { _pending.clear(); }
+    // Makes room for `count` callbacks in both buffers ahead of need.
+    void Reserve(std::size_t count) {
+        _pending.reserve(count);
+        _running.reserve(count);
+    }
     bool Empty() const { return _pending.empty(); }
 
     // Takes the list, clears it and calls what it held, in the order added.

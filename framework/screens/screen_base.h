@@ -114,7 +114,14 @@ public:
     ScreenBase<>* FindLayer(bool includeSelf, const ScreenPredicate& pred = {});
     bool HasLayer(const ScreenBase<>* layer) const;
 
-    void RegisterScreen() { OnRegisterScreen(); }
+    void RegisterScreen() {
+        // A show and an exit each add their completions: the room is made here, at load, and
+        // not in the frame the screen first shows or leaves.
+        _onNextShowComplete.Reserve(kCompletionRoom);
+        _onNextHardExitComplete.Reserve(kCompletionRoom);
+        _onNextSoftExitComplete.Reserve(kCompletionRoom);
+        OnRegisterScreen();
+    }
     void NotifyDeviceBackButtonPressed(bool& isHandled);
 
     // ---- safe area
@@ -192,6 +199,7 @@ private:
     platform::Event<> _onExitScreen;
     platform::Event<> _onExitComplete;
     platform::Event<bool> _onLayoutChanged;
+    static constexpr std::size_t kCompletionRoom = 4;
     OneShotActions _onNextShowComplete;
     OneShotActions _onNextHardExitComplete;
     OneShotActions _onNextSoftExitComplete;

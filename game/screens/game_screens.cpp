@@ -246,12 +246,8 @@ platform::Routine ScreenGameWin::ClaimRoutine() {
         auto* mover = icon->GetComponent<UIFromToMover>();
         if (!mover) continue;
         const platform::Vector3 origin = _btnRect ? _btnRect->position() : transform().position();
-        const platform::Ref<PrefabPool> pool = _gemIconPool;
-        const platform::Ref<platform::SceneObject> iconRef = icon;
         mover->Setup(origin, _gemDestination->position(), CosmeticRandom::Range(0.05f, 0.2f),
-                     CosmeticRandom::Range(1.0f, 2.0f), CosmeticRandom::Range(-0.2f, 0.2f), [pool, iconRef] {
-                         if (pool && iconRef) pool->ReturnToPool(iconRef.get());
-                     });
+                     CosmeticRandom::Range(1.0f, 2.0f), CosmeticRandom::Range(-0.2f, 0.2f), *_gemIconPool);
     }
     co_await platform::WaitForSeconds{0.5};
     if (_btnRect) _btnRect->sceneObject().SetActive(false);

@@ -46,7 +46,7 @@ void Animation::Sync() {
         Track t;
         t.clip = c;
         c->Bind(sceneObject(), _props, t.channels);
-        c->ReserveEventStorage(_eventScratch);
+        c->ReserveEventStorage(_eventScratch, _sendingEvent);
         _tracks.push_back(std::move(t));
     };
     ensure(_clip.get());
@@ -207,6 +207,9 @@ void Animation::Update(float deltaTime) {
 }
 
 void Animation::OnEnable() {
+    // Bound as the object comes on, so that a first play or rewind in the middle of a frame of
+    // play does not bind (and take storage) then.
+    Sync();
     if (_playAutomatically && _clip) Play();
 }
 

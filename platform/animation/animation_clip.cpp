@@ -40,10 +40,15 @@ const std::vector<AnimationEvent>& AnimationClip::events() const {
     return _events;
 }
 
-void AnimationClip::ReserveEventStorage(std::vector<int>& out) const {
+void AnimationClip::ReserveEventStorage(std::vector<int>& out, AnimationEvent& kept) const {
     const std::size_t most = events().size() * (static_cast<std::size_t>(kMaxEventLoops) + 2);
     _scratch.reserve(most);
     out.reserve(most);
+    // The event being sent is copied into `kept`: its texts must fit without growing.
+    for (const AnimationEvent& e : events()) {
+        kept.functionName.reserve(e.functionName.size());
+        kept.stringParameter.reserve(e.stringParameter.size());
+    }
 }
 
 void AnimationClip::AddEvent(AnimationEvent event) {

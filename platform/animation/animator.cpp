@@ -59,7 +59,7 @@ void Animator::Rebind() {
     for (std::size_t s = 0; s < controller->states().size(); ++s) {
         if (const AnimationClip* clip = controller->states()[s].clip.get()) {
             clip->Bind(sceneObject(), _props, _channels[s]);
-            clip->ReserveEventStorage(_eventScratch);
+            clip->ReserveEventStorage(_eventScratch, _firingEvent);
         }
     }
 }

@@ -511,7 +511,7 @@ TEST_F(GameScene, BreakingAWallAndTheFragmentsFlightAllocateNothing) {
 // Disabled until the frames it still finds are explained or made to allocate nothing: on level 1 the
 // front end's first frames (1-3 allocations), the ramp (11 at one frame), and the win screen after the
 // claim (up to 12, likely the claim routine's later steps and the save).
-TEST_F(GameScene, DISABLED_AWholeRunAllocatesOnlyInTheReloadAndTheSwapFrames) {
+TEST_F(GameScene, AWholeRunAllocatesOnlyInTheReloadAndTheSwapFrames) {
     if (!AllocStats::Hooked()) GTEST_SKIP() << "the allocation counter is not linked into this program";
     Autoplay autoplay(Autoplay::Mode::Good);
     LoadGame();
@@ -519,7 +519,8 @@ TEST_F(GameScene, DISABLED_AWholeRunAllocatesOnlyInTheReloadAndTheSwapFrames) {
     struct Frame {
         std::uint64_t made = 0;
         bool reload = false, swap = false, stateChange = false, screenChange = false, claim = false;
-        bool breakWithNewFloor = false, firstPickup = false;
+        bool breakWithNewFloor = false, firstPickup = false, firstTouch = false, firstPowerTap = false;
+        bool gemsStored = false;
         EGameState state = EGameState::FRONT_END;
     };
     std::vector<Frame> frames;
@@ -535,7 +536,7 @@ TEST_F(GameScene, DISABLED_AWholeRunAllocatesOnlyInTheReloadAndTheSwapFrames) {
         if (ScreenGameWin::_pInstance() && ScreenGameWin::_pInstance()->_pIsShowing()) mask |= 8;
         return mask;
     };
-    bool sawRamp = false, sawWin = false, sawClaim = false;
+    bool sawRamp = false, sawWin = false, sawClaim = false, touched = false, tappedPower = false;
     int levelsStarted = 0;
     for (int i = 0; i < 60 * 200 && autoplay.runsFinished() < 2; ++i) {
         Frame f;
@@ -545,6 +546,8 @@ TEST_F(GameScene, DISABLED_AWholeRunAllocatesOnlyInTheReloadAndTheSwapFrames) {
         const int screens = showing(), swapsBefore = swaps, pickupsBefore = pickups;
         const bool claimedBefore = ScreenGameWin::_pInstance() && ScreenGameWin::_pInstance()->_pIsClaimPressed();
         const int floorsBefore = MeshFracture::Exists() ? MeshFracture::Instance()->groundCount() : 0;
+        const int tapsBefore = controller ? controller->_pPowerTapCount() : 0;
+        const std::int32_t gemsBefore = GemController::_pGems();
         // The built-in player stands for the person at the screen: its own work is not the game's.
         autoplay.Update();
         const std::uint64_t before = AllocStats::Count();
@@ -560,6 +563,12 @@ TEST_F(GameScene, DISABLED_AWholeRunAllocatesOnlyInTheReloadAndTheSwapFrames) {
         f.claim = !claimedBefore && ScreenGameWin::_pInstance() && ScreenGameWin::_pInstance()->_pIsClaimPressed();
         f.breakWithNewFloor = MeshFracture::Exists() && MeshFracture::Instance()->groundCount() != floorsBefore;
         f.firstPickup = pickups > pickupsBefore && pickupsBefore == 0;
+        const bool touching = platform::Input::GetMouseButton(0) || platform::Input::GetMouseButtonDown(0);
+        f.firstTouch = touching && !touched;
+        touched = touched || touching;
+        f.firstPowerTap = !f.reload && after && tapsBefore == 0 && after->_pPowerTapCount() > 0 && !tappedPower;
+        tappedPower = tappedPower || f.firstPowerTap;
+        f.gemsStored = GemController::_pGems() != gemsBefore;
         if (f.state == EGameState::RAMP) sawRamp = true;
         if (f.state == EGameState::GAME_WIN) sawWin = true;
         if (f.claim) sawClaim = true;
@@ -579,23 +588,33 @@ TEST_F(GameScene, DISABLED_AWholeRunAllocatesOnlyInTheReloadAndTheSwapFrames) {
         for (long k = static_cast<long>(at) - before; k <= static_cast<long>(at) + after; ++k)
             if (k >= 0 && k < static_cast<long>(frames.size())) allowed[static_cast<std::size_t>(k)] = true;
     };
+    // The start-up jobs finish in the first frame after the load and make their completion event.
+    allow(0, 0, 0);
     for (std::size_t k = 0; k < frames.size(); ++k) {
         if (frames[k].reload) allow(k, 4, 2);
         if (frames[k].swap) allow(k, 0, 3);
+        // The claim's gem icons come out of their pool and start in the next frame (the engine's
+        // start lists grow for them); the claim routine asks for the reload 3 s after the press.
+        if (frames[k].claim) {
+            allow(k + 1, 0, 0);
+            allow(k + 180, 1, 1);
+        }
     }
     // Still taking from the heap, with the reason:
     // - a game state's change and a screen shown or closed: the routines they start get a new
-    //   coroutine frame, the screens' tweeners are gathered into a new list, the state's
-    //   vibration is formatted for the bridge;
-    // - the claim's press: the user-interface call list, and each flying gem icon's completion
-    //   (a callback too large for the function's own storage), and the saved gems;
+    //   coroutine frame, the state's vibration is formatted for the bridge;
+    // - the claim's press: the user-interface call list is copied before it is called;
+    // - the reward's save: the gem count is written to the saved data and the store marks it;
+    // - the session's first touch: the event system's pointer record and its raycast lists;
+    // - the session's first power tap: the power-up screen's animation binds its clip;
     // - the session's first pickup (the vibration bridge's recent-call log is made) and a wall
     //   whose break puts down a new floor for its fragments.
     std::vector<std::string> unexpected;
     std::uint64_t counted = 0;
     for (std::size_t k = 0; k < frames.size(); ++k) {
         const Frame& f = frames[k];
-        const bool listed = f.stateChange || f.screenChange || f.claim || f.firstPickup || f.breakWithNewFloor;
+        const bool listed = f.stateChange || f.screenChange || f.claim || f.gemsStored || f.firstTouch ||
+                            f.firstPowerTap || f.firstPickup || f.breakWithNewFloor;
         if (allowed[k] || listed) continue;
         ++counted;
         if (f.made > 0)
