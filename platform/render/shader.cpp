@@ -24,6 +24,12 @@ layout(location = 9) in vec4 a_tint;
 layout(location = 10) in vec4 a_emission;
 uniform mat4 u_ViewProj;
 uniform vec4 _MainTex_ST;
+#ifdef LIT_VERTEX
+uniform vec3 u_LightDir;
+uniform vec3 u_LightColor;
+uniform vec3 u_Ambient;
+out vec3 v_light;
+#endif
 out vec3 v_worldPos;
 out vec3 v_normal;
 out vec2 v_uv;
@@ -39,6 +45,13 @@ void main() {
     // only a non-uniform scale needs the inverse transpose.
     mat3 m3 = mat3(model);
     v_normal = a_instance.w > 0.5 ? m3 * a_normal : transpose(inverse(m3)) * a_normal;
+#ifdef LIT_VERTEX
+    // Diffuse light from one direction: where a triangle's normal is the same at its corners
+    // (boxes, the road, the ground) this is exactly the light of each pixel, and over the
+    // smooth shapes it differs too little to see, at a fraction of the cost per pixel.
+    float ndl = max(dot(normalize(v_normal), u_LightDir), 0.0);
+    v_light = u_Ambient + u_LightColor * ndl;
+#endif
     v_uv = a_uv * _MainTex_ST.xy + _MainTex_ST.zw;
     v_color = a_color * a_tint;
     v_emission = a_emission;
@@ -99,16 +112,13 @@ vec3 heightFog(vec3 c, vec3 p) {
 }
 )";
 
+// The light comes from the vertices (LIT_VERTEX); the material's colour and emission per
+// instance (v_color holds the colour).
 const char* kLitBody = R"(
-uniform vec3 u_LightDir;
-uniform vec3 u_LightColor;
-uniform vec3 u_Ambient;
-// The material's colour and emission come per instance (v_color holds the colour).
+in vec3 v_light;
 vec4 litColor() {
     vec4 albedo = mainTexel() * v_color;
-    vec3 n = normalize(v_normal);
-    float ndl = max(dot(n, u_LightDir), 0.0);
-    return vec4(albedo.rgb * (u_Ambient + u_LightColor * ndl) + v_emission.rgb, albedo.a);
+    return vec4(albedo.rgb * v_light + v_emission.rgb, albedo.a);
 }
 )";
 
@@ -252,18 +262,20 @@ void AddBuiltIns() {
         return at == std::string::npos ? source : source.replace(at, 10, kHeightFogFunction);
     };
     const std::string header = withFog(kFragmentHeader);
+    std::string litVertex = kVertexCommon;
+    litVertex.insert(litVertex.find('\n') + 1, "#define LIT_VERTEX\n");
     Shader::Options opaque;
     opaque.colorPerInstance = true;
     opaque.untexturedVariant = true;
     opaque.defaults = {{"_EmissionColor", {0, 0, 0, 0}}};
-    Shader::Register("Lit", kVertexCommon, header + kLitBody + kLitMain, opaque);
+    Shader::Register("Lit", litVertex, header + kLitBody + kLitMain, opaque);
     Shader::Options vehicle = opaque;
     vehicle.defaults.push_back({"Slice", {-20, 0, 0, 0}});
     vehicle.defaults.push_back({"_SliceBottom", {-0.5f, 0, 0, 0}});
     vehicle.defaults.push_back({"_SliceHeight", {4.0f, 0, 0, 0}});
     vehicle.defaults.push_back({"_SliceEdgeWidth", {1.5f, 0, 0, 0}});
     vehicle.defaults.push_back({"_SliceEdgeColor", {1.0f, 0.85f, 0.2f, 1}});
-    Shader::Register("Vehicle", kVertexCommon, header + kLitBody + kVehicleMain, vehicle);
+    Shader::Register("Vehicle", litVertex, header + kLitBody + kVehicleMain, vehicle);
     Shader::Options unlit;
     unlit.colorPerInstance = true;
     unlit.untexturedVariant = true;
