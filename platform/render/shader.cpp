@@ -85,14 +85,15 @@ vec4 mainTexel() { return vec4(1.0); }
 vec4 mainTexel() { return texture(_MainTex, v_uv); }
 #endif
 HEIGHT_FOG
-vec3 applyHeightFog(vec3 c) { return heightFog(c, v_worldPos); }
+// Both fogs fall with the distance to the camera: it is measured once.
+vec3 applyHeightFog(vec3 c) { return heightFogAt(c, v_worldPos.y, distance(v_worldPos, u_CameraPos)); }
 vec3 applyFog(vec3 c) {
+    float d = distance(v_worldPos, u_CameraPos);
     if (u_FogParams.z > 0.5) {
-        float d = distance(v_worldPos, u_CameraPos);
         float f = clamp((u_FogParams.y - d) / max(u_FogParams.y - u_FogParams.x, 1e-4), 0.0, 1.0);
         c = mix(u_FogColor.rgb, c, f);
     }
-    return applyHeightFog(c);
+    return heightFogAt(c, v_worldPos.y, d);
 }
 )";
 
@@ -103,13 +104,14 @@ float fogRamp(float a, float b, float x) {
     float t = clamp((x - a) / max(b - a, 1e-4), 0.0, 1.0);
     return t * t * (3.0 - 2.0 * t);
 }
-vec3 heightFog(vec3 c, vec3 p) {
+vec3 heightFogAt(vec3 c, float height, float dist) {
     if (u_HeightFogDensity <= 0.0) return c;
-    float low = 1.0 - fogRamp(u_HeightFogParams.x, u_HeightFogParams.y, p.y);
-    float far = fogRamp(u_HeightFogParams.z, u_HeightFogParams.w, distance(p, u_CameraPos));
+    float low = 1.0 - fogRamp(u_HeightFogParams.x, u_HeightFogParams.y, height);
+    float far = fogRamp(u_HeightFogParams.z, u_HeightFogParams.w, dist);
     float amount = clamp(low * far * u_HeightFogDensity * u_HeightFogColor.a, 0.0, 1.0);
     return mix(c, u_HeightFogColor.rgb, amount);
 }
+vec3 heightFog(vec3 c, vec3 p) { return heightFogAt(c, p.y, distance(p, u_CameraPos)); }
 )";
 
 // The light comes from the vertices (LIT_VERTEX); the material's colour and emission per
@@ -206,37 +208,39 @@ void main() {
 }
 )";
 
-// The sky lies on the far plane: the height fog reads that point of each pixel. The quad's
-// clip w is 1, so the homogeneous far point interpolates exactly from its corners; only the
-// divide is left to each pixel.
+// The sky lies on the far plane: the height fog reads that point of each pixel. A camera's
+// far plane lies at one depth, so the homogeneous far point has the same w at every corner
+// of the quad and the world point itself interpolates exactly between them; so does the
+// gradient, which runs straight up the quad. Only the fog is left to each pixel.
 const char* kSkyVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 2) in vec2 a_uv;
 uniform mat4 u_InvViewProj;
-out vec2 v_uv;
-out vec4 v_far;
+uniform vec4 _SkyTop;
+uniform vec4 _SkyBottom;
+out vec4 v_sky;
+out vec3 v_far;
 void main() {
-    v_uv = a_uv;
-    v_far = u_InvViewProj * vec4(a_position.xy, 1.0, 1.0);
+    v_sky = mix(_SkyBottom, _SkyTop, clamp(a_uv.y, 0.0, 1.0));
+    vec4 far = u_InvViewProj * vec4(a_position.xy, 1.0, 1.0);
+    v_far = far.xyz / far.w;
     gl_Position = vec4(a_position.xy, a_position.z, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 300 es
 precision highp float;
-in vec2 v_uv;
-in vec4 v_far;
+in vec4 v_sky;
+in vec3 v_far;
 out vec4 o_color;
-uniform vec4 _SkyTop;
-uniform vec4 _SkyBottom;
 uniform vec3 u_CameraPos;
 uniform vec4 u_HeightFogColor;
 uniform vec4 u_HeightFogParams;
 uniform float u_HeightFogDensity;
 HEIGHT_FOG
 void main() {
-    vec4 sky = mix(_SkyBottom, _SkyTop, clamp(v_uv.y, 0.0, 1.0));
-    if (u_HeightFogDensity > 0.0) sky.rgb = heightFog(sky.rgb, v_far.xyz / v_far.w);
+    vec4 sky = v_sky;
+    if (u_HeightFogDensity > 0.0) sky.rgb = heightFog(sky.rgb, v_far);
     o_color = sky;
 }
 )";
