@@ -362,4 +362,39 @@ TEST_F(MeshFractureTest, FragmentsOnTheirOwnLayerLandOnTheFloorPutUnderTheBreak)
     EXPECT_EQ(fracture->groundCount(), 1);
 }
 
+// Fragments that come to rest sleep for the rest of their life (a heap of them costs the
+// physics step nothing), and the pool's next break puts them out awake again.
+TEST_F(MeshFractureTest, FragmentsAtRestSleepAndTheNextBreakWakesThem) {
+    Physics::IgnoreLayerCollision(9, 0);
+    SceneObject* wall = Wall(Vector3(0, 1, 0));
+    MeshFracture* fracture = MeshFracture::Instance();
+    BreakSettings s = Gentle();
+    s.lifetime = 3.0f;
+    s.groundSize = Vector3(6, 1, 6);
+    std::vector<SceneObject*> pieces;
+    auto sleeping = [&] {
+        pieces.clear();
+        fracture->GetActiveFragments(pieces);
+        int n = 0;
+        for (SceneObject* p : pieces) n += p->GetComponent<Rigidbody>()->IsSleeping() ? 1 : 0;
+        return n;
+    };
+    for (int round = 0; round < 2; ++round) {
+        wall->SetActive(true);
+        ASSERT_EQ(fracture->Break(wall, s), 4) << round;
+        Frames(10);  // still falling
+        EXPECT_EQ(sleeping(), 0) << round;
+        Frames(80);  // 1.5 s: landed well before the world's own two seconds at rest would pass
+        EXPECT_EQ(sleeping(), 4) << round;
+        std::vector<Vector3> at;
+        for (SceneObject* p : pieces) at.push_back(p->transform().position());
+        EXPECT_NEAR(at[0].y, 0.45f, 0.1f) << round;
+        Frames(20);
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            EXPECT_EQ(pieces[i]->transform().position(), at[i]) << round << " piece " << i;
+        Frames(80);
+        EXPECT_EQ(fracture->activeFragmentCount(), 0) << round;
+    }
+}
+
 }  // namespace

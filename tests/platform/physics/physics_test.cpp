@@ -685,6 +685,53 @@ TEST_F(PhysicsTest, BodiesSetUpBeforeTheirFirstStepStartAsSetAndComeBackFromDisa
     EXPECT_FALSE(bodies[0]->IsSleeping() && bodies[0]->transform().position().y < 0.5f);
 }
 
+// A body put to sleep stops where it is and stays so, until a moving body lands on it or a
+// velocity is set on it; Sleep does nothing to kinematic or disabled bodies.
+TEST_F(PhysicsTest, ASleepingBodyStaysStillUntilSomethingWakesIt) {
+    SceneObject* floor = SceneObject::Create("Floor");
+    floor->transform().position(Vector3(0, -0.5f, 0));
+    floor->AddComponent<BoxCollider>()->size(Vector3(20, 1, 20));
+    auto box = [](const char* name, Vector3 at) {
+        SceneObject* o = SceneObject::Create(name);
+        o->transform().position(at);
+        o->AddComponent<BoxCollider>();
+        return o->AddComponent<Rigidbody>();
+    };
+    Rigidbody* low = box("Low", Vector3(0, 0.5f, 0));
+    Frames(5);
+    low->velocity(Vector3(3, 0, 0));
+    low->Sleep();
+    EXPECT_TRUE(low->IsSleeping());
+    EXPECT_EQ(low->velocity(), Vector3());
+    const Vector3 at = low->transform().position();
+    Frames(30);
+    EXPECT_TRUE(low->IsSleeping());
+    EXPECT_EQ(low->transform().position(), at);
+
+    // A box dropped on it wakes it, and both come to rest on top of each other.
+    Rigidbody* high = box("High", Vector3(0, 3, 0));
+    Frames(30);
+    EXPECT_FALSE(low->IsSleeping());
+    EXPECT_NEAR(high->transform().position().y, 1.5f, 0.1f);
+
+    low->Sleep();
+    high->Sleep();
+    Frames(2);
+    EXPECT_TRUE(low->IsSleeping());
+    low->velocity(Vector3(0, 0, 2));
+    EXPECT_FALSE(low->IsSleeping());
+    Frames(2);
+    EXPECT_GT(low->transform().position().z, at.z + 0.02f);
+
+    Rigidbody* moved = box("Kinematic", Vector3(5, 0.5f, 0));
+    moved->isKinematic(true);
+    moved->Sleep();
+    EXPECT_FALSE(moved->IsSleeping());
+    moved->sceneObject().SetActive(false);
+    moved->Sleep();  // not in the world: nothing to do
+    EXPECT_FALSE(moved->IsSleeping());
+}
+
 // A body rebuilt after its shape shrank turns like a body made with the small shape: its
 // inertia comes from the shapes it has now, not from the ones it had.
 TEST_F(PhysicsTest, ABodyWhoseShapeShrankTurnsLikeOneMadeThatSmall) {
