@@ -397,4 +397,45 @@ TEST_F(MeshFractureTest, FragmentsAtRestSleepAndTheNextBreakWakesThem) {
     }
 }
 
+// Fragments that fly past the sides of their floor stop colliding and fall on under gravity;
+// the ones that land on it keep colliding.
+TEST_F(MeshFractureTest, FragmentsClearOfTheirFloorFallOnWithoutColliding) {
+    Physics::IgnoreLayerCollision(9, 0);
+    SceneObject* wall = Wall(Vector3(0, 1, 0));
+    MeshFracture* fracture = MeshFracture::Instance();
+    BreakSettings s = Gentle();
+    s.piecesX = 4;
+    s.piecesY = 1;
+    s.impulse = 2.0f;  // 8 m/s outward along the wall's width
+    s.randomness = 0;
+    s.spin = 0;
+    s.lifetime = 3.0f;
+    s.groundSize = Vector3(3, 1, 3);  // narrower than the burst: the pieces fly past its sides
+    ASSERT_EQ(fracture->Break(wall, s), 4);
+    std::vector<SceneObject*> pieces;
+    fracture->GetActiveFragments(pieces);
+    ASSERT_EQ(pieces.size(), 4u);
+    Frames(1);
+    for (SceneObject* p : pieces) EXPECT_TRUE(p->GetComponent<Rigidbody>()->detectCollisions());
+    Frames(60);  // 1 s: 8 units out, well past the floor's sides, and falling on below its top
+    for (SceneObject* p : pieces) {
+        EXPECT_FALSE(p->GetComponent<Rigidbody>()->detectCollisions());
+        EXPECT_GT(std::fabs(p->transform().position().x), 6.0f);
+        EXPECT_LT(p->transform().position().y, -2.0f);
+    }
+    Frames(130);
+    EXPECT_EQ(fracture->activeFragmentCount(), 0);
+
+    // The pool's next break puts them out colliding again.
+    wall->SetActive(true);
+    s.impulse = 0.05f;
+    ASSERT_EQ(fracture->Break(wall, s), 4);
+    Frames(60);
+    fracture->GetActiveFragments(pieces);
+    for (SceneObject* p : pieces) {
+        EXPECT_TRUE(p->GetComponent<Rigidbody>()->detectCollisions());
+        EXPECT_NEAR(p->transform().position().y, 0.45f, 0.1f);
+    }
+}
+
 }  // namespace
