@@ -15,6 +15,7 @@
 #include "platform/audio/audio_components.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "platform/render/particle_system.h"
 #include "platform/scene/scene.h"
 #include "platform/services/analytics.h"
 
@@ -38,6 +39,12 @@ void GameController::OnCreate() {
 
     Load();
     EnableLevelAndSetTrackPath();
+
+    // Effects switched on mid-run (the power tap's, the speed lines, pooled bursts) get their
+    // storage while the scene is built, not in the frame they first play.
+    if (platform::Scene* scene = sceneObject().scene())
+        for (const platform::SceneObject* root : scene->rootObjects())
+            if (root) platform::ParticleSystem::PrewarmPoolsIn(*root);
 
     _player = platform::FindObjectOfType<Player>();
     if (_player) _player->Initialise(_trackPath.get());

@@ -378,6 +378,8 @@ platform::Routine Player::SetVehicleRoutine() {
         _vehicle = nullptr;
     } else if (platform::SceneObject* copy = platform::Instantiate(*vehicleTemplate, _visualHolder.get())) {
         _vehicle = copy->GetComponent<Vehicle>();
+        // The model's effects (the power tap's burst) start later, in frames that are not the swap's.
+        platform::ParticleSystem::PrewarmPoolsIn(*copy);
         if (!_vehicle)
             platform::Log::Error(
                 Prefixed("Vehicle template '" + vehicleTemplate->name() + "' has no Vehicle component"));

@@ -46,6 +46,7 @@ void Animation::Sync() {
         Track t;
         t.clip = c;
         c->Bind(sceneObject(), _props, t.channels);
+        c->ReserveEventStorage(_eventScratch);
         _tracks.push_back(std::move(t));
     };
     ensure(_clip.get());
@@ -184,13 +185,12 @@ void Animation::Update(float deltaTime) {
 
     clip->EventsBetween(before, now, fromStart, _eventScratch);
     if (!_eventScratch.empty()) {
-        const std::vector<int> due = _eventScratch;
         const Ref<AnimationClip> keep(clip);
         Ref<Animation> self(this);
-        for (int i : due) {
+        DueEvents due(_eventScratch, _sendingEvent, _sendingEvents);
+        for (std::size_t d = 0; d < due.size(); ++d) {
             if (!keep) break;
-            const AnimationEvent event = keep->events()[static_cast<std::size_t>(i)];
-            AnimationEvents::Send(sceneObject(), event);
+            due.Send(sceneObject(), *keep, d);
             if (!self) return;
         }
     }

@@ -84,6 +84,8 @@ private:
     std::vector<Track> _tracks;
     AnimatedProperties _props;
     std::vector<int> _eventScratch;
+    AnimationEvent _sendingEvent;  // see DueEvents
+    bool _sendingEvents = false;
 };
 
 }  // namespace platform

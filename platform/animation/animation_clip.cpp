@@ -40,6 +40,12 @@ const std::vector<AnimationEvent>& AnimationClip::events() const {
     return _events;
 }
 
+void AnimationClip::ReserveEventStorage(std::vector<int>& out) const {
+    const std::size_t most = events().size() * (static_cast<std::size_t>(kMaxEventLoops) + 2);
+    _scratch.reserve(most);
+    out.reserve(most);
+}
+
 void AnimationClip::AddEvent(AnimationEvent event) {
     _events.push_back(std::move(event));
     _eventsSorted = false;
@@ -111,9 +117,15 @@ void AnimationClip::EventsBetween(double from, double to, bool includeFrom, std:
             }
         }
     }
-    std::stable_sort(_scratch.begin(), _scratch.end(), [forward](const auto& a, const auto& b) {
-        return forward ? a.first < b.first : a.first > b.first;
-    });
+    // A stable insertion sort: a handful of entries, nearly in order already, and std::stable_sort
+    // would take a buffer from the heap in a frame of play.
+    for (std::size_t i = 1; i < _scratch.size(); ++i) {
+        const std::pair<double, int> e = _scratch[i];
+        std::size_t j = i;
+        for (; j > 0 && (forward ? e.first < _scratch[j - 1].first : e.first > _scratch[j - 1].first); --j)
+            _scratch[j] = _scratch[j - 1];
+        _scratch[j] = e;
+    }
     for (const auto& [g, i] : _scratch) out.push_back(i);
 }
 

@@ -82,6 +82,9 @@ public:
     // following loops and ping-pong turns, in the order playback meets them (backwards
     // when to < from). `out` receives event indices; it is cleared first.
     void EventsBetween(double from, double to, bool includeFrom, std::vector<int>& out) const;
+    // Makes the storage EventsBetween needs for this clip (its own, and `out`'s), so that
+    // events met during play take nothing from the heap.
+    void ReserveEventStorage(std::vector<int>& out) const;
 
     static void Describe(TypeBuilder<AnimationClip>& t) {
         t.Field("length", &AnimationClip::_length).Field("wrapMode", &AnimationClip::_wrapMode);

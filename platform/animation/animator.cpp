@@ -57,8 +57,10 @@ void Animator::Rebind() {
     if (!controller) return;
     _channels.resize(controller->states().size());
     for (std::size_t s = 0; s < controller->states().size(); ++s) {
-        if (const AnimationClip* clip = controller->states()[s].clip.get())
+        if (const AnimationClip* clip = controller->states()[s].clip.get()) {
             clip->Bind(sceneObject(), _props, _channels[s]);
+            clip->ReserveEventStorage(_eventScratch);
+        }
     }
 }
 
@@ -392,15 +394,13 @@ bool Animator::FireEvents(const Playing& before, const Playing& after) {
     if (!clip || clip->events().empty()) return true;
     clip->EventsBetween(before.time, after.time, before.fromStart, _eventScratch);
     if (_eventScratch.empty()) return true;
-    // Receivers may play other clips on this animator: work from a copy.
-    const std::vector<int> due = _eventScratch;
     const Ref<AnimationClip> keep(const_cast<AnimationClip*>(clip));
     const unsigned gen = _generation;
     Ref<Animator> self(this);
-    for (int i : due) {
+    DueEvents due(_eventScratch, _firingEvent, _firingEvents);
+    for (std::size_t d = 0; d < due.size(); ++d) {
         if (!keep) break;
-        const AnimationEvent event = keep->events()[static_cast<std::size_t>(i)];
-        AnimationEvents::Send(sceneObject(), event);
+        due.Send(sceneObject(), *keep, d);
         if (!self) return false;
         if (_generation != gen) break;
     }

@@ -159,6 +159,8 @@ private:
     unsigned _generation = 0;      // bumped on every state change
     unsigned _bindGeneration = 0;  // bumped when the run-time state is rebuilt
     std::vector<int> _eventScratch;
+    AnimationEvent _firingEvent;  // see DueEvents
+    bool _firingEvents = false;
 };
 
 }  // namespace platform

@@ -14,6 +14,14 @@ namespace platform {
 
 namespace {
 
+// A run of draw items that go out as one draw, for ordering the draws.
+struct BatchRun {
+    std::size_t begin = 0, end = 0;
+    int queue = 0;
+    bool custom = false;
+    float nearest = 0;
+};
+
 struct Pipeline {
     std::uint32_t generation = 0;
     GLuint instanceBuffer = 0;
@@ -27,6 +35,8 @@ struct Pipeline {
     int quadIboQuads = 0;
     std::vector<float> instanceData;
     std::vector<DrawItem> items;
+    std::vector<DrawItem> sortedItems;
+    std::vector<BatchRun> batchRuns;
     std::vector<std::uint32_t> quadIndices;
     std::vector<Camera*> cameras;
     std::vector<Component*> effects;
@@ -253,8 +263,45 @@ bool OpaqueBefore(const DrawItem& a, const DrawItem& b) {
     if (a.key != b.key) return a.key < b.key;
     if (a.mesh != b.mesh) return (a.mesh ? a.mesh->GetInstanceID() : 0) < (b.mesh ? b.mesh->GetInstanceID() : 0);
     if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
-    if (a.material != b.material) return IdOf(a.material) < IdOf(b.material);
-    return a.depth < b.depth;
+    // Near to far inside a batch (its instances are rasterised in this order), so that the
+    // depth test spares the shading of what the nearer ones hide.
+    if (a.depth != b.depth) return a.depth < b.depth;
+    return IdOf(a.material) < IdOf(b.material);
+}
+
+// The batches of the opaque queues in the order of their nearest item, near first: a batch
+// is one instanced draw whatever its place, and drawing near things first lets the depth
+// test reject the pixels they cover before anything is shaded there (on a software
+// rasteriser most of a frame is shading). `items` is sorted by OpaqueBefore; draws that
+// draw themselves keep their place after the meshes of their queue.
+void OrderBatchesNearFirst(std::vector<DrawItem>& items, std::size_t count) {
+    Pipeline& p = P();
+    auto& runs = p.batchRuns;
+    runs.clear();
+    const auto sameBatch = [](const DrawItem& a, const DrawItem& b) {
+        return a.queue == b.queue && !a.custom && !b.custom && a.key == b.key && a.mesh == b.mesh &&
+               a.subMesh == b.subMesh;
+    };
+    for (std::size_t i = 0; i < count;) {
+        std::size_t j = i + 1;
+        while (j < count && sameBatch(items[i], items[j])) ++j;
+        // Items are near first inside a run: its first item is its nearest.
+        runs.push_back({i, j, items[i].queue, items[i].custom != nullptr, items[i].depth});
+        i = j;
+    }
+    if (runs.size() < 2) return;
+    std::sort(runs.begin(), runs.end(), [](const BatchRun& a, const BatchRun& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.custom != b.custom) return !a.custom;
+        if (!a.custom && a.nearest != b.nearest) return a.nearest < b.nearest;
+        return a.begin < b.begin;
+    });
+    auto& sorted = p.sortedItems;
+    sorted.clear();
+    for (const BatchRun& r : runs)
+        sorted.insert(sorted.end(), items.begin() + static_cast<std::ptrdiff_t>(r.begin),
+                      items.begin() + static_cast<std::ptrdiff_t>(r.end));
+    std::copy(sorted.begin(), sorted.end(), items.begin());
 }
 
 bool TransparentBefore(const DrawItem& a, const DrawItem& b) {
@@ -361,6 +408,7 @@ void DrawScene(Camera& cam, const Rect& viewport) {
     auto split =
         std::partition(items.begin(), items.end(), [](const DrawItem& d) { return d.queue < kTransparentQueue; });
     std::sort(items.begin(), split, OpaqueBefore);
+    OrderBatchesNearFirst(items, static_cast<std::size_t>(split - items.begin()));
     std::sort(split, items.end(), TransparentBefore);
     const auto opaqueCount = static_cast<std::size_t>(split - items.begin());
     DrawItems(items, 0, opaqueCount);

@@ -61,7 +61,8 @@ Shader* Material::shader() {
         _shader = Shader::Find(_shaderName);
         if (!_shader) _shader = Shader::Find("Unlit");
     }
-    return _shader;
+    if (!_shader || _texture.get()) return _shader;
+    return _shader->untextured();
 }
 
 void Material::color(const Color& value) {

@@ -122,6 +122,12 @@ void ParticleSystem::EnsurePool() {
     }
 }
 
+void ParticleSystem::PrewarmPoolsIn(const SceneObject& root) {
+    std::vector<ParticleSystem*> found;
+    root.GetComponentsInChildren<ParticleSystem>(found, true);
+    for (ParticleSystem* system : found) system->PrewarmPool();
+}
+
 void ParticleSystem::OnEnable() {
     Renderer::OnEnable();
     if (main.playOnAwake) Play();

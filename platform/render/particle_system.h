@@ -125,6 +125,11 @@ public:
     void DrawCustom(const CameraView& view, const DrawItem& item) override;
 
     static void Describe(TypeBuilder<ParticleSystem>& t);
+    // Makes the particle storage now rather than at the first play, so that an effect switched on
+    // mid-run (often on an object that stays inactive until then) takes nothing from the heap.
+    void PrewarmPool() { EnsurePool(); }
+    // PrewarmPool on every system under `root`, inactive ones included.
+    static void PrewarmPoolsIn(const SceneObject& root);
     // The material systems without one draw with (soft round particles).
     static Material* DefaultMaterial();
 

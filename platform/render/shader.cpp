@@ -28,8 +28,9 @@ out vec3 v_worldPos;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
-out vec4 v_instance;
-out vec4 v_emission;
+// The same for every vertex of an instance: nothing to interpolate.
+flat out vec4 v_instance;
+flat out vec4 v_emission;
 void main() {
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
     vec4 world = model * vec4(a_position, 1.0);
@@ -52,8 +53,8 @@ in vec3 v_worldPos;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
-in vec4 v_instance;
-in vec4 v_emission;
+flat in vec4 v_instance;
+flat in vec4 v_emission;
 out vec4 o_color;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
@@ -63,6 +64,13 @@ uniform vec3 u_FogParams;
 uniform vec4 u_HeightFogColor;
 uniform vec4 u_HeightFogParams;
 uniform float u_HeightFogDensity;
+// Materials without a texture read white from it: their variant of the program leaves the
+// read out.
+#ifdef NO_MAIN_TEXTURE
+vec4 mainTexel() { return vec4(1.0); }
+#else
+vec4 mainTexel() { return texture(_MainTex, v_uv); }
+#endif
 HEIGHT_FOG
 vec3 applyHeightFog(vec3 c) { return heightFog(c, v_worldPos); }
 vec3 applyFog(vec3 c) {
@@ -97,7 +105,7 @@ uniform vec3 u_LightColor;
 uniform vec3 u_Ambient;
 // The material's colour and emission come per instance (v_color holds the colour).
 vec4 litColor() {
-    vec4 albedo = texture(_MainTex, v_uv) * v_color;
+    vec4 albedo = mainTexel() * v_color;
     vec3 n = normalize(v_normal);
     float ndl = max(dot(n, u_LightDir), 0.0);
     return vec4(albedo.rgb * (u_Ambient + u_LightColor * ndl) + v_emission.rgb, albedo.a);
@@ -137,7 +145,7 @@ void main() {
 
 const char* kUnlitMain = R"(
 void main() {
-    vec4 c = texture(_MainTex, v_uv) * v_color;
+    vec4 c = mainTexel() * v_color;
     o_color = vec4(applyFog(c.rgb), c.a);
 }
 )";
@@ -188,14 +196,29 @@ void main() {
 }
 )";
 
-// The sky lies on the far plane: the height fog reads that point of each pixel.
+// The sky lies on the far plane: the height fog reads that point of each pixel. The quad's
+// clip w is 1, so the homogeneous far point interpolates exactly from its corners; only the
+// divide is left to each pixel.
+const char* kSkyVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_InvViewProj;
+out vec2 v_uv;
+out vec4 v_far;
+void main() {
+    v_uv = a_uv;
+    v_far = u_InvViewProj * vec4(a_position.xy, 1.0, 1.0);
+    gl_Position = vec4(a_position.xy, a_position.z, 1.0);
+}
+)";
+
 const char* kSkyFragment = R"(#version 300 es
 precision highp float;
 in vec2 v_uv;
+in vec4 v_far;
 out vec4 o_color;
 uniform vec4 _SkyTop;
 uniform vec4 _SkyBottom;
-uniform mat4 u_InvViewProj;
 uniform vec3 u_CameraPos;
 uniform vec4 u_HeightFogColor;
 uniform vec4 u_HeightFogParams;
@@ -203,10 +226,7 @@ uniform float u_HeightFogDensity;
 HEIGHT_FOG
 void main() {
     vec4 sky = mix(_SkyBottom, _SkyTop, clamp(v_uv.y, 0.0, 1.0));
-    if (u_HeightFogDensity > 0.0) {
-        vec4 world = u_InvViewProj * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
-        sky.rgb = heightFog(sky.rgb, world.xyz / world.w);
-    }
+    if (u_HeightFogDensity > 0.0) sky.rgb = heightFog(sky.rgb, v_far.xyz / v_far.w);
     o_color = sky;
 }
 )";
@@ -234,6 +254,7 @@ void AddBuiltIns() {
     const std::string header = withFog(kFragmentHeader);
     Shader::Options opaque;
     opaque.colorPerInstance = true;
+    opaque.untexturedVariant = true;
     opaque.defaults = {{"_EmissionColor", {0, 0, 0, 0}}};
     Shader::Register("Lit", kVertexCommon, header + kLitBody + kLitMain, opaque);
     Shader::Options vehicle = opaque;
@@ -245,6 +266,7 @@ void AddBuiltIns() {
     Shader::Register("Vehicle", kVertexCommon, header + kLitBody + kVehicleMain, vehicle);
     Shader::Options unlit;
     unlit.colorPerInstance = true;
+    unlit.untexturedVariant = true;
     Shader::Register("Unlit", kVertexCommon, header + kUnlitMain, unlit);
     Shader::Options transparent;
     transparent.renderQueue = kTransparentQueue;
@@ -258,7 +280,7 @@ void AddBuiltIns() {
     full.cull = CullMode::Off;
     full.zWrite = false;
     Shader::Register("Blit", kFullscreenVertex, kBlitFragment, full);
-    Shader::Register("Sky", kFullscreenVertex, withFog(kSkyFragment), full);
+    Shader::Register("Sky", kSkyVertex, withFog(kSkyFragment), full);
 }
 
 }  // namespace
@@ -300,19 +322,55 @@ Shader* Shader::Register(const std::string& shaderName, std::string vertexSource
     auto& slot = R().shaders[shaderName];
     if (slot) {
         // Replacing keeps the object (materials hold it): only the sources change.
-        slot->_vs = std::move(vertexSource);
-        slot->_fs = std::move(fragmentSource);
-        slot->_options = std::move(options);
-        if (slot->_program && slot->_generation == gpu::Generation()) glDeleteProgram(slot->_program);
-        slot->_program = 0;
-        slot->_generation = 0;
-        slot->_failed = false;
-        slot->cameraStamp = 0;
-        slot->boundMaterialStamp = 0;
+        slot->Replace(std::move(vertexSource), std::move(fragmentSource), std::move(options));
         return slot.get();
     }
     slot = std::make_unique<Shader>(shaderName, std::move(vertexSource), std::move(fragmentSource), std::move(options));
     return slot.get();
+}
+
+namespace {
+// The fragment source with NO_MAIN_TEXTURE defined (after its #version line, which must come first).
+std::string WithoutMainTexture(std::string source) {
+    const auto line = source.find('\n');
+    source.insert(line == std::string::npos ? source.size() : line + 1, "#define NO_MAIN_TEXTURE 1\n");
+    return source;
+}
+}  // namespace
+
+void Shader::Replace(std::string vertexSource, std::string fragmentSource, Options options) {
+    _vs = std::move(vertexSource);
+    _fs = std::move(fragmentSource);
+    _options = std::move(options);
+    if (_program && _generation == gpu::Generation()) glDeleteProgram(_program);
+    _program = 0;
+    _generation = 0;
+    _failed = false;
+    cameraStamp = 0;
+    boundMaterialStamp = 0;
+    // The variant stays the same object too (materials use it while they have no texture).
+    if (_untextured) {
+        Options variant = _options;
+        variant.untexturedVariant = false;
+        _untextured->Replace(_vs, WithoutMainTexture(_fs), std::move(variant));
+    }
+}
+
+Shader* Shader::untextured() {
+    if (!_options.untexturedVariant) return this;
+    if (!_untextured) {
+        Options variant = _options;
+        variant.untexturedVariant = false;
+        _untextured = std::make_unique<Shader>(name() + " (untextured)", _vs, WithoutMainTexture(_fs), variant);
+    }
+    return _untextured.get();
+}
+
+void Shader::ForgetBoundValues() {
+    for (auto& [key, s] : R().shaders) {
+        s->boundMaterialStamp = 0;
+        if (s->_untextured) s->_untextured->boundMaterialStamp = 0;
+    }
 }
 
 void Shader::SetGlobalFloat(const std::string& n, float value) { SetGlobalVector(n, Vector4(value, 0, 0, 0)); }
@@ -327,7 +385,7 @@ void Shader::SetGlobalVector(const std::string& n, const Vector4& value) {
     g.isMatrix = false;
     g.v = value;
     // Programs must re-read globals: drop what they hold.
-    for (auto& [key, s] : R().shaders) s->boundMaterialStamp = 0;
+    ForgetBoundValues();
 }
 
 Vector4 Shader::GetGlobalVector(const std::string& n) {
@@ -339,14 +397,14 @@ void Shader::SetGlobalMatrix(const std::string& n, const Matrix4x4& value) {
     auto& g = R().globals[n];
     g.isMatrix = true;
     g.m = value;
-    for (auto& [key, s] : R().shaders) s->boundMaterialStamp = 0;
+    ForgetBoundValues();
 }
 
 bool Shader::HasGlobal(const std::string& n) { return detail::FindGlobal(n) != nullptr; }
 
 void Shader::ClearGlobals() {
     R().globals.clear();
-    for (auto& [key, s] : R().shaders) s->boundMaterialStamp = 0;
+    ForgetBoundValues();
 }
 
 bool Shader::Use() {

@@ -20,6 +20,7 @@
 // draws nothing.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,6 +54,10 @@ public:
         // a_emission) rather than from _Color and _EmissionColor, so that materials that
         // differ only in those draw together in one instanced batch.
         bool colorPerInstance = false;
+        // Materials without a main texture use a variant of the program compiled with
+        // NO_MAIN_TEXTURE defined, where the fragment stage can leave the texture read out
+        // (the read would give white). Only for fragment sources that honour it.
+        bool untexturedVariant = false;
         // Values of uniforms that no material, nor global, sets.
         std::vector<std::pair<std::string, Vector4>> defaults;
     };
@@ -80,6 +85,8 @@ public:
     // ---- renderer use
     // Makes the program current (compiling on first use). False if it cannot be used.
     bool Use();
+    // The program for materials without a main texture: its variant, or this shader.
+    Shader* untextured();
     unsigned program() const { return _program; }
     int Location(const std::string& uniformName);
     // Locations of the uniforms the renderer fills (-1 when the program lacks one).
@@ -110,6 +117,8 @@ public:
 
 private:
     bool Compile();
+    void Replace(std::string vertexSource, std::string fragmentSource, Options options);
+    static void ForgetBoundValues();
 
     std::string _vs, _fs;
     Options _options;
@@ -119,6 +128,7 @@ private:
     Standard _std;
     std::vector<Uniform> _uniforms;
     std::unordered_map<std::string, int> _locations;
+    std::unique_ptr<Shader> _untextured;
 };
 
 namespace detail {

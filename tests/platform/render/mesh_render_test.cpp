@@ -187,6 +187,80 @@ TEST_F(MeshRenderTest, LitEmissionTravelsWithEachInstance) {
     EXPECT_TRUE(Near(At(44, 32), 0, 0, 255, 4));
 }
 
+// Without a texture a material draws with a program that leaves the texture read out: the
+// picture is that of the white texture, and giving it a texture brings the read back.
+TEST_F(MeshRenderTest, MaterialsWithoutATextureLookAsWithAWhiteOne) {
+    std::unique_ptr<Texture2D> cyan(Texture2D::Solid(4, 4, Color(0, 1, 1, 1)));
+    for (const char* shader : {"Lit", "Unlit", "Vehicle"}) {
+        SCOPED_TRACE(shader);
+        Camera* cam = MakeCamera({0, 0, -3});
+        RenderSettings::ambientLight = Color(1, 1, 1);
+        Shader::SetGlobalFloat("Slice", -20);
+        Material* plain = NewMaterial(shader, Color(1, 0.5f, 0.25f));
+        Material* white = NewMaterial(shader, Color(1, 0.5f, 0.25f));
+        white->mainTexture(Texture2D::whiteTexture());
+        EXPECT_NE(plain->shader(), white->shader());
+        MeshRenderer* a = MakeBox(plain, {-0.6f, 0, 0});
+        MeshRenderer* b = MakeBox(white, {0.6f, 0, 0});
+        Render();
+        const rendertest::Pixel left = At(20, 32), right = At(44, 32);
+        EXPECT_TRUE(Near(left, 255, 128, 64, 4));
+        EXPECT_TRUE(Near(left, right.r, right.g, right.b, 1));
+
+        plain->mainTexture(cyan.get());
+        EXPECT_EQ(plain->shader(), white->shader());
+        Render();
+        EXPECT_TRUE(Near(At(20, 32), 0, 128, 64, 4));
+        plain->mainTexture(nullptr);
+        Render();
+        EXPECT_TRUE(Near(At(20, 32), 255, 128, 64, 4));
+        DestroyImmediate(&cam->sceneObject());
+        DestroyImmediate(&a->sceneObject());
+        DestroyImmediate(&b->sceneObject());
+    }
+}
+
+// Opaque draws go out near first, inside a batch and from batch to batch. The materials
+// here blend without writing depth, so that the order shows in the picture: red (near)
+// under blue gives (64, 0, 128), blue under red (128, 0, 64).
+TEST_F(MeshRenderTest, OpaqueDrawsGoOutNearFirst) {
+    struct Case {
+        const char* what;
+        bool oneBatch;
+        bool redNear;
+    };
+    const Case cases[] = {
+        {"one batch, red near", true, true},
+        {"one batch, blue near", true, false},
+        {"two batches, red near", false, true},
+        {"two batches, blue near", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Camera* cam = MakeCamera({0, 0, -3});
+        const auto seeThrough = [&](Color colour, float glow) {
+            Material* m = NewMaterial("Unlit", colour);
+            m->blendMode(BlendMode::Alpha);
+            m->zWrite(false);
+            if (!c.oneBatch) m->SetFloat("_Glow", glow);  // a value of its own: a batch of its own
+            return m;
+        };
+        Material* red = seeThrough(Color(1, 0, 0, 0.5f), 1);
+        Material* blue = seeThrough(Color(0, 0, 1, 0.5f), 2);
+        ASSERT_EQ(red->renderQueue(), kOpaqueQueue);
+        MeshRenderer* r = MakeBox(red, {0, 0, c.redNear ? 0.0f : 2.0f});
+        MeshRenderer* b = MakeBox(blue, {0, 0, c.redNear ? 2.0f : 0.0f});
+        Render();
+        EXPECT_EQ(Renderer::Stats().batches, c.oneBatch ? 1 : 2);
+        const rendertest::Pixel p = At(32, 32);
+        if (c.redNear) EXPECT_TRUE(Near(p, 64, 0, 128, 4));
+        else EXPECT_TRUE(Near(p, 128, 0, 64, 4));
+        DestroyImmediate(&cam->sceneObject());
+        DestroyImmediate(&r->sceneObject());
+        DestroyImmediate(&b->sceneObject());
+    }
+}
+
 // A sphere is drawn from its coarse stand-in only once it is small on screen.
 TEST_F(MeshRenderTest, SpheresFarAwayAreDrawnCoarse) {
     Mesh* sphere = Mesh::Primitive("sphere");
