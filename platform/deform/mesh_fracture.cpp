@@ -458,7 +458,6 @@ int MeshFracture::Break(SceneObject* target, const BreakSettings& settings) {
         f->lifetime = lifetime;
         f->fadeTime = fadeTime;
         f->resting = 0;
-        f->asleep = false;
         f->clear = false;
         f->ground = ground;
         f->groundOrder = groundOrder;
@@ -510,9 +509,9 @@ void MeshFracture::Settle(Fragment& f, float dt) {
     const bool still = body.velocity().sqrMagnitude() < kRestSpeed * kRestSpeed &&
                        body.angularVelocity().sqrMagnitude() < kRestSpin * kRestSpin;
     f.resting = still ? f.resting + dt : 0.0f;
-    if (f.resting < kRestTime) return;
-    body.Sleep();
-    f.asleep = true;
+    // Again at every frame it lies still: a neighbour still moving keeps a heap awake, and once
+    // the heap has rested it sleeps as a whole.
+    if (f.resting >= kRestTime) body.Sleep();
 }
 
 void MeshFracture::OnUpdate() {
@@ -536,7 +535,7 @@ void MeshFracture::OnUpdate() {
         }
         const float left = f.lifetime - f.age;
         if (left < f.fadeTime && f.fadeTime > 0) f.visual->localScale(f.size * (left / f.fadeTime));
-        if (!f.asleep && !f.clear && f.body) Settle(f, dt);
+        if (!f.clear && f.body) Settle(f, dt);
     }
     if (lost) Prune();
 }

@@ -132,7 +132,6 @@ private:
         int ground = -1;          // its break's floor (in _grounds), or none
         std::uint64_t groundOrder = 0;
         bool busy = false;
-        bool asleep = false;
         bool clear = false;  // flown clear of its floor: collides no more
     };
     struct ColorMaterial {

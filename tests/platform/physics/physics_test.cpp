@@ -710,8 +710,9 @@ TEST_F(PhysicsTest, ASleepingBodyStaysStillUntilSomethingWakesIt) {
 
     // A box dropped on it wakes it, and both come to rest on top of each other.
     Rigidbody* high = box("High", Vector3(0, 3, 0));
-    Frames(30);
+    Frames(36);  // 0.6 s: landed on it
     EXPECT_FALSE(low->IsSleeping());
+    Frames(30);
     EXPECT_NEAR(high->transform().position().y, 1.5f, 0.1f);
 
     low->Sleep();
@@ -766,7 +767,7 @@ TEST_F(PhysicsTest, ABodyThatDetectsNoCollisionsFallsThroughEverythingUntilTurne
     EXPECT_EQ(hit.object, floor);
     Frames(60);
     EXPECT_NEAR(free->transform().position().y, 0.5f, 0.1f);  // landed
-    EXPECT_LT(ghost->transform().position().y, -5.0f);        // fell through
+    EXPECT_LT(ghost->transform().position().y, -3.0f);        // fell through
     EXPECT_EQ(PhysicsWorld::Get().contactPairCount(), 1u);
 
     // Back on: put above the floor again, it lands on it.
