@@ -7,6 +7,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/random.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"
@@ -26,6 +27,15 @@ constexpr std::size_t kMaxGrounds = 8;
 constexpr float kParkedY = -100000.0f;
 // Renderers of a broken object measured without growing the list (a brick wall has dozens).
 constexpr std::size_t kRenderersReserved = 256;
+// A fragment that has lain this still for this long is put to sleep: under the world's own
+// rule (two seconds at rest) a landed fragment would never sleep in its short life, and would
+// cost every step as much as a flying one.
+constexpr float kRestSpeed = 0.5f;  // units per second
+constexpr float kRestSpin = 1.0f;   // radians per second
+constexpr float kRestTime = 0.25f;  // seconds
+// How far past its floor's box (beyond its own half diagonal) a fragment must be to count as
+// clear of it.
+constexpr float kClearMargin = 0.25f;
 
 Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -273,8 +283,8 @@ bool MeshFracture::MakeGround() {
     return true;
 }
 
-void MeshFracture::PlaceGround(const Transform& root, const Bounds& local, const Vector3& size, int layer,
-                               float lifetime) {
+int MeshFracture::PlaceGround(const Transform& root, const Bounds& local, const Vector3& size, int layer,
+                              float lifetime) {
     Ground* ground = nullptr;
     for (Ground& g : _grounds)
         if (!g.busy) {
@@ -297,6 +307,7 @@ void MeshFracture::PlaceGround(const Transform& root, const Bounds& local, const
     ground->lifetime = lifetime;
     ground->order = ++_order;
     ground->busy = true;
+    return static_cast<int>(ground - _grounds.data());
 }
 
 int MeshFracture::pooledFragmentCount() const {
@@ -417,7 +428,9 @@ int MeshFracture::Break(SceneObject* target, const BreakSettings& settings) {
     }
 
     const Vector3 groundSize = Finite(settings.groundSize) ? Abs(settings.groundSize) : Vector3();
-    if (groundSize.x > 0 && groundSize.z > 0) PlaceGround(root, local, groundSize, layer, lifetime);
+    int ground = -1;
+    if (groundSize.x > 0 && groundSize.z > 0) ground = PlaceGround(root, local, groundSize, layer, lifetime);
+    const std::uint64_t groundOrder = ground >= 0 ? _grounds[static_cast<std::size_t>(ground)].order : 0;
 
     // A break larger than the pool puts out as many as the pool holds.
     const int total = std::min(nx * ny * nz, _poolLimit);
@@ -439,10 +452,15 @@ int MeshFracture::Break(SceneObject* target, const BreakSettings& settings) {
         f->box->size(worldCell * 0.9f);
         f->renderer->sharedMaterial(material);
         f->body->mass(mass);
+        f->body->detectCollisions(true);
         f->size = worldCell;
         f->age = 0;
         f->lifetime = lifetime;
         f->fadeTime = fadeTime;
+        f->resting = 0;
+        f->clear = false;
+        f->ground = ground;
+        f->groundOrder = groundOrder;
         f->order = ++_order;
         f->busy = true;
         o->SetActive(true);
@@ -458,6 +476,42 @@ int MeshFracture::Break(SceneObject* target, const BreakSettings& settings) {
         ++made;
     }
     return made;
+}
+
+bool MeshFracture::Clear(const Fragment& f, const Vector3& velocity) const {
+    if (f.ground < 0 || static_cast<std::size_t>(f.ground) >= _grounds.size()) return false;
+    const Ground& g = _grounds[static_cast<std::size_t>(f.ground)];
+    if (!g.busy || g.order != f.groundOrder || !g.object || !g.box) return false;  // its floor went to another break
+    const Transform& t = g.object->transform();
+    const Quaternion inverse = Quaternion::Inverse(t.rotation());
+    const Vector3 at = inverse * (f.object->transform().position() - t.position());
+    const Vector3 v = inverse * velocity;
+    const Vector3 pull = inverse * Physics::gravity();
+    const Vector3 half = Abs(g.box->size()) * 0.5f;
+    const float reach = f.size.magnitude() * 0.5f + kClearMargin;
+    // Past a side or the bottom of the box and heading (and pulled) no nearer to it: nothing
+    // else on a floor's layer is there to turn it back.
+    auto away = [](float p, float limit, float speed, float g0) {
+        return std::fabs(p) > limit && p * speed >= 0 && p * g0 >= 0;
+    };
+    return away(at.x, half.x + reach, v.x, pull.x) || away(at.z, half.z + reach, v.z, pull.z) ||
+           (at.y < -(half.y + reach) && v.y <= 0 && pull.y <= 0);
+}
+
+void MeshFracture::Settle(Fragment& f, float dt) {
+    Rigidbody& body = *f.body;
+    if (Clear(f, body.velocity())) {
+        // Its flight from here on is all gravity: the world carries it without colliding.
+        body.detectCollisions(false);
+        f.clear = true;
+        return;
+    }
+    const bool still = body.velocity().sqrMagnitude() < kRestSpeed * kRestSpeed &&
+                       body.angularVelocity().sqrMagnitude() < kRestSpin * kRestSpin;
+    f.resting = still ? f.resting + dt : 0.0f;
+    // Again at every frame it lies still: a neighbour still moving keeps a heap awake, and once
+    // the heap has rested it sleeps as a whole.
+    if (f.resting >= kRestTime) body.Sleep();
 }
 
 void MeshFracture::OnUpdate() {
@@ -481,6 +535,7 @@ void MeshFracture::OnUpdate() {
         }
         const float left = f.lifetime - f.age;
         if (left < f.fadeTime && f.fadeTime > 0) f.visual->localScale(f.size * (left / f.fadeTime));
+        if (!f.clear && f.body) Settle(f, dt);
     }
     if (lost) Prune();
 }

@@ -127,8 +127,12 @@ private:
         float age = 0;
         float lifetime = 0;
         float fadeTime = 0;
+        float resting = 0;        // seconds it has lain still
         std::uint64_t order = 0;  // when it was put out, to take back the oldest first
+        int ground = -1;          // its break's floor (in _grounds), or none
+        std::uint64_t groundOrder = 0;
         bool busy = false;
+        bool clear = false;  // flown clear of its floor: collides no more
     };
     struct ColorMaterial {
         Color color;
@@ -159,10 +163,15 @@ private:
     // false when it draws nothing.
     bool Measure(SceneObject& target, Bounds& local, Color& color);
     void Reclaim(Fragment& f);
+    // Puts a fragment that has come to rest to sleep.
+    void Settle(Fragment& f, float dt);
     void Prune();
     void Adopt();
     void Park(Ground& g);
-    void PlaceGround(const Transform& root, const Bounds& local, const Vector3& size, int layer, float lifetime);
+    // The floor's place in _grounds.
+    int PlaceGround(const Transform& root, const Bounds& local, const Vector3& size, int layer, float lifetime);
+    // Whether a fragment moving at `velocity` can never meet its floor again.
+    bool Clear(const Fragment& f, const Vector3& velocity) const;
     Material* MaterialFor(const Color& color);
     SceneObject* Holder();
 

@@ -333,8 +333,9 @@ void PhysicsWorld::TakeOut(Rigidbody* b) {
 
 void PhysicsWorld::Remove(Rigidbody* b) {
     if (b->_inWorld) {
-        _impl->world.removeRigidBody(b->_body.get());
+        if (!b->_coasting) _impl->world.removeRigidBody(b->_body.get());
         b->_inWorld = false;
+        b->_coasting = false;
     }
     if (b->_compound) {
         for (int i = b->_compound->getNumChildShapes(); i-- > 0;) b->_compound->removeChildShapeByIndex(i);
@@ -535,7 +536,9 @@ void PhysicsWorld::RebuildBody(Rigidbody* b, const Member* members, std::size_t 
         body->setLinearVelocity(ToBt(b->_velocity));
         body->setAngularVelocity(ToBt(b->_angularVelocity));
     }
-    _impl->world.addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    if (b->_detectCollisions)
+        _impl->world.addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    b->_coasting = !b->_detectCollisions;
     b->_inWorld = true;
     b->_dirty = false;
     b->_written = true;
@@ -562,6 +565,19 @@ void PhysicsWorld::RebuildStatic(Collider* c) {
     _impl->world.addCollisionObject(object.get(), btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
     c->_object = std::move(object);
     c->_seenMatrix = t.localToWorldMatrix();
+}
+
+void PhysicsWorld::SetCoasting(Rigidbody* b, bool coasting) {
+    if (!b->_inWorld || b->_coasting == coasting) return;
+    btRigidBody* body = b->_body.get();
+    if (coasting) {
+        _impl->world.removeRigidBody(body);
+        for (Collider* c : b->_solids) PurgePairs(c);
+    } else {
+        _impl->world.addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        body->activate(true);
+    }
+    b->_coasting = coasting;
 }
 
 void PhysicsWorld::RebuildNow(Rigidbody* b) {
@@ -657,7 +673,7 @@ void PhysicsWorld::PreStep(float dt) {
                 body->setWorldTransform(pose);
                 body->setInterpolationWorldTransform(pose);
                 body->activate(true);
-                _impl->world.updateSingleAabb(body);
+                if (!b->_coasting) _impl->world.updateSingleAabb(body);
                 if (b->_hasMovePosition || b->_hasMoveRotation) {
                     t.SetPositionAndRotation(p, q);
                 }
@@ -673,6 +689,16 @@ void PhysicsWorld::PreStep(float dt) {
                     body->setAngularVelocity(body->getAngularVelocity() * std::max(0.0f, 1 - dt * b->_angularDrag));
             }
             b->_preStepVelocity = FromBt(body->getLinearVelocity());
+            if (b->_coasting && body->isActive()) {
+                // Out of Bullet's world: moved here as the world would move a body that touches
+                // nothing (velocity first, then the pose with it).
+                const btVector3 v = body->getLinearVelocity() + body->getGravity() * body->getLinearFactor() * dt;
+                body->setLinearVelocity(v);
+                btTransform next;
+                btTransformUtil::integrateTransform(body->getWorldTransform(), v, body->getAngularVelocity(), dt, next);
+                body->setWorldTransform(next);
+                body->setInterpolationWorldTransform(next);
+            }
         }
         // Shapes on descendants that moved relative to their body.
         const Quaternion inverse = Quaternion::Inverse(t.rotation());

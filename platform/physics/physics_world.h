@@ -68,6 +68,9 @@ public:
     void PlaceBodyTriggers(Rigidbody* b);
     // Removes the body from the world now; it is rebuilt before the next step.
     void TakeOut(Rigidbody* b);
+    // Takes a built body out of Bullet's world (it moves on by itself, colliding with nothing)
+    // or puts it back.
+    void SetCoasting(Rigidbody* b, bool coasting);
 
     btDiscreteDynamicsWorld* world() const;
 

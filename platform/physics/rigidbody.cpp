@@ -83,6 +83,13 @@ void Rigidbody::mass(float value) {
 void Rigidbody::drag(float value) { _drag = std::isfinite(value) ? std::max(value, 0.0f) : _drag; }
 void Rigidbody::angularDrag(float value) { _angularDrag = std::isfinite(value) ? std::max(value, 0.0f) : _angularDrag; }
 
+void Rigidbody::detectCollisions(bool value) {
+    if (_detectCollisions == value) return;
+    _detectCollisions = value;
+    // Built nothing for this either: a pool turns it off from its frame update.
+    if (_registered && _inWorld) PhysicsWorld::Get().SetCoasting(this, !value);
+}
+
 void Rigidbody::constraints(int flags) {
     _constraints = flags;
     MarkDirty();
@@ -215,6 +222,17 @@ bool Rigidbody::IsSleeping() const {
 
 void Rigidbody::WakeUp() {
     if (btRigidBody* b = Built()) b->activate(true);
+}
+
+// Builds nothing, like the velocities: a pool puts its bodies to sleep from its frame update,
+// and a structure pass run from there would reorder the world's objects.
+void Rigidbody::Sleep() {
+    if (!_registered || !_built || !_inWorld || _isKinematic) return;
+    btRigidBody* b = _body.get();
+    if (!b->isActive()) return;
+    b->setLinearVelocity(btVector3(0, 0, 0));
+    b->setAngularVelocity(btVector3(0, 0, 0));
+    b->setActivationState(ISLAND_SLEEPING);
 }
 
 }  // namespace platform

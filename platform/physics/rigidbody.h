@@ -60,6 +60,11 @@ public:
     void angularDrag(float value);
     int constraints() const { return _constraints; }
     void constraints(int flags);
+    // Whether the body's shapes collide (true by default). A body that does not keeps moving
+    // under gravity with its velocities, touching nothing and costing the step almost nothing
+    // (debris that has flown clear of everything it could land on); ray casts miss it.
+    bool detectCollisions() const { return _detectCollisions; }
+    void detectCollisions(bool value);
 
     // World-space velocities (kinematic bodies report the motion of their last step).
     Vector3 velocity() const;
@@ -87,6 +92,10 @@ public:
 
     bool IsSleeping() const;
     void WakeUp();
+    // Stops a dynamic body now and lets it sleep: it stays still, costing the step nothing,
+    // until something wakes it (a moving body that touches it, a velocity or force set on
+    // it, WakeUp). Touching bodies that are still moving keep it awake until they rest too.
+    void Sleep();
 
     void OnEnable() override;
     void OnDisable() override;
@@ -105,6 +114,7 @@ private:
     float _angularDrag = 0.05f;
     bool _useGravity = true;
     bool _isKinematic = false;
+    bool _detectCollisions = true;
     int _constraints = 0;
 
     // Velocities while the body is not in the world (kept across rebuilds).
@@ -114,6 +124,8 @@ private:
     bool _registered = false;
     bool _dirty = true;
     bool _inWorld = false;
+    // Built but kept out of Bullet's world: the world moves it (no collisions, see above).
+    bool _coasting = false;
     // `_body` was built for the current registration (it holds the body's velocities).
     // A disabled body keeps its Bullet objects, so that enabling it again (a pooled
     // fragment, say) builds it in the same memory.

@@ -24,6 +24,12 @@ layout(location = 9) in vec4 a_tint;
 layout(location = 10) in vec4 a_emission;
 uniform mat4 u_ViewProj;
 uniform vec4 _MainTex_ST;
+#ifdef LIT_VERTEX
+uniform vec3 u_LightDir;
+uniform vec3 u_LightColor;
+uniform vec3 u_Ambient;
+out vec3 v_light;
+#endif
 out vec3 v_worldPos;
 out vec3 v_normal;
 out vec2 v_uv;
@@ -39,6 +45,13 @@ void main() {
     // only a non-uniform scale needs the inverse transpose.
     mat3 m3 = mat3(model);
     v_normal = a_instance.w > 0.5 ? m3 * a_normal : transpose(inverse(m3)) * a_normal;
+#ifdef LIT_VERTEX
+    // Diffuse light from one direction: where a triangle's normal is the same at its corners
+    // (boxes, the road, the ground) this is exactly the light of each pixel, and over the
+    // smooth shapes it differs too little to see, at a fraction of the cost per pixel.
+    float ndl = max(dot(normalize(v_normal), u_LightDir), 0.0);
+    v_light = u_Ambient + u_LightColor * ndl;
+#endif
     v_uv = a_uv * _MainTex_ST.xy + _MainTex_ST.zw;
     v_color = a_color * a_tint;
     v_emission = a_emission;
@@ -72,14 +85,15 @@ vec4 mainTexel() { return vec4(1.0); }
 vec4 mainTexel() { return texture(_MainTex, v_uv); }
 #endif
 HEIGHT_FOG
-vec3 applyHeightFog(vec3 c) { return heightFog(c, v_worldPos); }
+// Both fogs fall with the distance to the camera: it is measured once.
+vec3 applyHeightFog(vec3 c) { return heightFogAt(c, v_worldPos.y, distance(v_worldPos, u_CameraPos)); }
 vec3 applyFog(vec3 c) {
+    float d = distance(v_worldPos, u_CameraPos);
     if (u_FogParams.z > 0.5) {
-        float d = distance(v_worldPos, u_CameraPos);
         float f = clamp((u_FogParams.y - d) / max(u_FogParams.y - u_FogParams.x, 1e-4), 0.0, 1.0);
         c = mix(u_FogColor.rgb, c, f);
     }
-    return applyHeightFog(c);
+    return heightFogAt(c, v_worldPos.y, d);
 }
 )";
 
@@ -90,25 +104,23 @@ float fogRamp(float a, float b, float x) {
     float t = clamp((x - a) / max(b - a, 1e-4), 0.0, 1.0);
     return t * t * (3.0 - 2.0 * t);
 }
-vec3 heightFog(vec3 c, vec3 p) {
+vec3 heightFogAt(vec3 c, float height, float dist) {
     if (u_HeightFogDensity <= 0.0) return c;
-    float low = 1.0 - fogRamp(u_HeightFogParams.x, u_HeightFogParams.y, p.y);
-    float far = fogRamp(u_HeightFogParams.z, u_HeightFogParams.w, distance(p, u_CameraPos));
+    float low = 1.0 - fogRamp(u_HeightFogParams.x, u_HeightFogParams.y, height);
+    float far = fogRamp(u_HeightFogParams.z, u_HeightFogParams.w, dist);
     float amount = clamp(low * far * u_HeightFogDensity * u_HeightFogColor.a, 0.0, 1.0);
     return mix(c, u_HeightFogColor.rgb, amount);
 }
+vec3 heightFog(vec3 c, vec3 p) { return heightFogAt(c, p.y, distance(p, u_CameraPos)); }
 )";
 
+// The light comes from the vertices (LIT_VERTEX); the material's colour and emission per
+// instance (v_color holds the colour).
 const char* kLitBody = R"(
-uniform vec3 u_LightDir;
-uniform vec3 u_LightColor;
-uniform vec3 u_Ambient;
-// The material's colour and emission come per instance (v_color holds the colour).
+in vec3 v_light;
 vec4 litColor() {
     vec4 albedo = mainTexel() * v_color;
-    vec3 n = normalize(v_normal);
-    float ndl = max(dot(n, u_LightDir), 0.0);
-    return vec4(albedo.rgb * (u_Ambient + u_LightColor * ndl) + v_emission.rgb, albedo.a);
+    return vec4(albedo.rgb * v_light + v_emission.rgb, albedo.a);
 }
 )";
 
@@ -196,37 +208,39 @@ void main() {
 }
 )";
 
-// The sky lies on the far plane: the height fog reads that point of each pixel. The quad's
-// clip w is 1, so the homogeneous far point interpolates exactly from its corners; only the
-// divide is left to each pixel.
+// The sky lies on the far plane: the height fog reads that point of each pixel. A camera's
+// far plane lies at one depth, so the homogeneous far point has the same w at every corner
+// of the quad and the world point itself interpolates exactly between them; so does the
+// gradient, which runs straight up the quad. Only the fog is left to each pixel.
 const char* kSkyVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 2) in vec2 a_uv;
 uniform mat4 u_InvViewProj;
-out vec2 v_uv;
-out vec4 v_far;
+uniform vec4 _SkyTop;
+uniform vec4 _SkyBottom;
+out vec4 v_sky;
+out vec3 v_far;
 void main() {
-    v_uv = a_uv;
-    v_far = u_InvViewProj * vec4(a_position.xy, 1.0, 1.0);
+    v_sky = mix(_SkyBottom, _SkyTop, clamp(a_uv.y, 0.0, 1.0));
+    vec4 far = u_InvViewProj * vec4(a_position.xy, 1.0, 1.0);
+    v_far = far.xyz / far.w;
     gl_Position = vec4(a_position.xy, a_position.z, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 300 es
 precision highp float;
-in vec2 v_uv;
-in vec4 v_far;
+in vec4 v_sky;
+in vec3 v_far;
 out vec4 o_color;
-uniform vec4 _SkyTop;
-uniform vec4 _SkyBottom;
 uniform vec3 u_CameraPos;
 uniform vec4 u_HeightFogColor;
 uniform vec4 u_HeightFogParams;
 uniform float u_HeightFogDensity;
 HEIGHT_FOG
 void main() {
-    vec4 sky = mix(_SkyBottom, _SkyTop, clamp(v_uv.y, 0.0, 1.0));
-    if (u_HeightFogDensity > 0.0) sky.rgb = heightFog(sky.rgb, v_far.xyz / v_far.w);
+    vec4 sky = v_sky;
+    if (u_HeightFogDensity > 0.0) sky.rgb = heightFog(sky.rgb, v_far);
     o_color = sky;
 }
 )";
@@ -252,18 +266,20 @@ void AddBuiltIns() {
         return at == std::string::npos ? source : source.replace(at, 10, kHeightFogFunction);
     };
     const std::string header = withFog(kFragmentHeader);
+    std::string litVertex = kVertexCommon;
+    litVertex.insert(litVertex.find('\n') + 1, "#define LIT_VERTEX\n");
     Shader::Options opaque;
     opaque.colorPerInstance = true;
     opaque.untexturedVariant = true;
     opaque.defaults = {{"_EmissionColor", {0, 0, 0, 0}}};
-    Shader::Register("Lit", kVertexCommon, header + kLitBody + kLitMain, opaque);
+    Shader::Register("Lit", litVertex, header + kLitBody + kLitMain, opaque);
     Shader::Options vehicle = opaque;
     vehicle.defaults.push_back({"Slice", {-20, 0, 0, 0}});
     vehicle.defaults.push_back({"_SliceBottom", {-0.5f, 0, 0, 0}});
     vehicle.defaults.push_back({"_SliceHeight", {4.0f, 0, 0, 0}});
     vehicle.defaults.push_back({"_SliceEdgeWidth", {1.5f, 0, 0, 0}});
     vehicle.defaults.push_back({"_SliceEdgeColor", {1.0f, 0.85f, 0.2f, 1}});
-    Shader::Register("Vehicle", kVertexCommon, header + kLitBody + kVehicleMain, vehicle);
+    Shader::Register("Vehicle", litVertex, header + kLitBody + kVehicleMain, vehicle);
     Shader::Options unlit;
     unlit.colorPerInstance = true;
     unlit.untexturedVariant = true;

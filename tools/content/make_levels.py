@@ -999,11 +999,12 @@ def build():
     physics = project.setdefault("physics", {})
     physics["gravity"] = [0, GRAVITY, 0]
     physics.setdefault("fixedTimestep", 0.02)
-    # Vehicles (11) hit the road (12) and the track objects. Wall fragments (13) meet only
-    # each other and the floor the fracture service puts under them: a smashed wall neither
-    # knocks the vehicle about nor keeps sounding its impact, and its bricks cost a box each to
-    # land rather than the road's triangles.
-    physics["ignoreCollisions"] = [[layer, 13] for layer in range(32) if layer != 13]
+    # Vehicles (11) hit the road (12) and the track objects. Wall fragments (13) meet only the
+    # floor the fracture service puts under them: a smashed wall neither knocks the vehicle
+    # about nor keeps sounding its impact, and its bricks cost a box each to land rather than
+    # the road's triangles. Bricks bursting apart hardly ever meet in the air, and keeping them
+    # from meeting halves what a wall's flight costs the physics step.
+    physics["ignoreCollisions"] = [[layer, 13] for layer in range(32)]
     files["project.json"] = project
     return files, infos
 

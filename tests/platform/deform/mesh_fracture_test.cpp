@@ -362,4 +362,94 @@ TEST_F(MeshFractureTest, FragmentsOnTheirOwnLayerLandOnTheFloorPutUnderTheBreak)
     EXPECT_EQ(fracture->groundCount(), 1);
 }
 
+// Fragments that come to rest sleep for the rest of their life (a heap of them costs the
+// physics step nothing), and the pool's next break puts them out awake again.
+TEST_F(MeshFractureTest, FragmentsAtRestSleepAndTheNextBreakWakesThem) {
+    Physics::IgnoreLayerCollision(9, 0);
+    SceneObject* wall = Wall(Vector3(0, 1, 0));
+    MeshFracture* fracture = MeshFracture::Instance();
+    BreakSettings s = Gentle();
+    s.lifetime = 4.0f;
+    s.groundSize = Vector3(6, 1, 6);
+    std::vector<SceneObject*> pieces;
+    auto sleeping = [&] {
+        pieces.clear();
+        fracture->GetActiveFragments(pieces);
+        int n = 0;
+        for (SceneObject* p : pieces) n += p->GetComponent<Rigidbody>()->IsSleeping() ? 1 : 0;
+        return n;
+    };
+    auto still = [&] {
+        for (SceneObject* p : pieces) {
+            auto* body = p->GetComponent<Rigidbody>();
+            if (body->velocity().magnitude() > 0.5f || body->angularVelocity().magnitude() > 1.0f) return false;
+        }
+        return true;
+    };
+    for (int round = 0; round < 2; ++round) {
+        wall->SetActive(true);
+        ASSERT_EQ(fracture->Break(wall, s), 4) << round;
+        Frames(10);  // still falling
+        EXPECT_EQ(sleeping(), 0) << round;
+        int frames = 10;
+        while (frames < 180 && !still()) Frames(1), ++frames;
+        ASSERT_TRUE(still()) << round;
+        // Asleep half a second after the heap came to rest, long before the world's own two
+        // seconds at rest would pass.
+        Frames(30);
+        EXPECT_EQ(sleeping(), 4) << round;
+        std::vector<Vector3> at;
+        for (SceneObject* p : pieces) at.push_back(p->transform().position());
+        EXPECT_LT(at[0].y, 1.0f) << round;
+        Frames(20);
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            EXPECT_EQ(pieces[i]->transform().position(), at[i]) << round << " piece " << i;
+        Frames(240 - frames - 50 + 10);
+        EXPECT_EQ(fracture->activeFragmentCount(), 0) << round;
+    }
+}
+
+// Fragments that fly past the sides of their floor stop colliding and fall on under gravity;
+// the ones that land on it keep colliding.
+TEST_F(MeshFractureTest, FragmentsClearOfTheirFloorFallOnWithoutColliding) {
+    Physics::IgnoreLayerCollision(9, 0);
+    SceneObject* wall = Wall(Vector3(0, 1, 0));
+    MeshFracture* fracture = MeshFracture::Instance();
+    BreakSettings s = Gentle();
+    s.piecesX = 4;
+    s.piecesY = 1;
+    s.impulse = 2.0f;  // 8 m/s outward along the wall's width
+    s.randomness = 0;
+    s.spin = 0;
+    s.lifetime = 3.0f;
+    s.groundSize = Vector3(3, 1, 3);  // narrower than the burst: the pieces fly past its sides
+    ASSERT_EQ(fracture->Break(wall, s), 4);
+    std::vector<SceneObject*> pieces;
+    fracture->GetActiveFragments(pieces);
+    ASSERT_EQ(pieces.size(), 4u);
+    Frames(1);
+    for (SceneObject* p : pieces) EXPECT_TRUE(p->GetComponent<Rigidbody>()->detectCollisions());
+    Frames(60);  // 1 s: 8 units out, well past the floor's sides, and falling on below its top
+    for (SceneObject* p : pieces) {
+        EXPECT_FALSE(p->GetComponent<Rigidbody>()->detectCollisions());
+        EXPECT_GT(std::fabs(p->transform().position().x), 6.0f);
+        EXPECT_LT(p->transform().position().y, -2.0f);
+    }
+    Frames(130);
+    EXPECT_EQ(fracture->activeFragmentCount(), 0);
+
+    // The pool's next break puts them out colliding again.
+    wall->SetActive(true);
+    s.impulse = 0.05f;
+    ASSERT_EQ(fracture->Break(wall, s), 4);
+    Frames(60);
+    fracture->GetActiveFragments(pieces);
+    for (SceneObject* p : pieces) {
+        EXPECT_TRUE(p->GetComponent<Rigidbody>()->detectCollisions());
+        // On the floor (standing or toppled), not through it.
+        EXPECT_GT(p->transform().position().y, 0.2f);
+        EXPECT_LT(p->transform().position().y, 1.0f);
+    }
+}
+
 }  // namespace

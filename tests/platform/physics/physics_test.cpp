@@ -685,6 +685,113 @@ TEST_F(PhysicsTest, BodiesSetUpBeforeTheirFirstStepStartAsSetAndComeBackFromDisa
     EXPECT_FALSE(bodies[0]->IsSleeping() && bodies[0]->transform().position().y < 0.5f);
 }
 
+// A body put to sleep stops where it is and stays so, until a moving body lands on it or a
+// velocity is set on it; Sleep does nothing to kinematic or disabled bodies.
+TEST_F(PhysicsTest, ASleepingBodyStaysStillUntilSomethingWakesIt) {
+    SceneObject* floor = SceneObject::Create("Floor");
+    floor->transform().position(Vector3(0, -0.5f, 0));
+    floor->AddComponent<BoxCollider>()->size(Vector3(20, 1, 20));
+    auto box = [](const char* name, Vector3 at) {
+        SceneObject* o = SceneObject::Create(name);
+        o->transform().position(at);
+        o->AddComponent<BoxCollider>();
+        return o->AddComponent<Rigidbody>();
+    };
+    Rigidbody* low = box("Low", Vector3(0, 0.5f, 0));
+    Frames(5);
+    low->velocity(Vector3(3, 0, 0));
+    low->Sleep();
+    EXPECT_TRUE(low->IsSleeping());
+    EXPECT_EQ(low->velocity(), Vector3());
+    const Vector3 at = low->transform().position();
+    Frames(30);
+    EXPECT_TRUE(low->IsSleeping());
+    EXPECT_EQ(low->transform().position(), at);
+
+    // A box dropped on it wakes it, and both come to rest on top of each other.
+    Rigidbody* high = box("High", Vector3(0, 3, 0));
+    Frames(36);  // 0.6 s: landed on it
+    EXPECT_FALSE(low->IsSleeping());
+    Frames(30);
+    EXPECT_NEAR(high->transform().position().y, 1.5f, 0.1f);
+
+    low->Sleep();
+    high->Sleep();
+    Frames(2);
+    EXPECT_TRUE(low->IsSleeping());
+    low->velocity(Vector3(0, 0, 2));
+    EXPECT_FALSE(low->IsSleeping());
+    Frames(2);
+    EXPECT_GT(low->transform().position().z, at.z + 0.02f);
+
+    Rigidbody* moved = box("Kinematic", Vector3(5, 0.5f, 0));
+    moved->isKinematic(true);
+    moved->Sleep();
+    EXPECT_FALSE(moved->IsSleeping());
+    moved->sceneObject().SetActive(false);
+    moved->Sleep();  // not in the world: nothing to do
+    EXPECT_FALSE(moved->IsSleeping());
+}
+
+// A body that detects no collisions falls as freely as one in empty space (through a floor,
+// missed by ray casts), keeps its velocities and spin, and collides again once it is turned
+// back on, also after being disabled and enabled as a pool does.
+TEST_F(PhysicsTest, ABodyThatDetectsNoCollisionsFallsThroughEverythingUntilTurnedBack) {
+    SceneObject* floor = SceneObject::Create("Floor");
+    floor->transform().position(Vector3(0, -0.5f, 0));
+    floor->AddComponent<BoxCollider>()->size(Vector3(20, 1, 20));
+    auto box = [](const char* name, float x) {
+        SceneObject* o = SceneObject::Create(name);
+        o->transform().position(Vector3(x, 3, 0));
+        o->AddComponent<BoxCollider>();
+        auto* b = o->AddComponent<Rigidbody>();
+        b->angularDrag(0);
+        return b;
+    };
+    Rigidbody* ghost = box("Ghost", 0);
+    Rigidbody* free = box("Free", 5);  // the same flight, colliding
+    Frames(2);
+    ghost->detectCollisions(false);
+    EXPECT_FALSE(ghost->detectCollisions());
+    ghost->velocity(Vector3(1, 0, 0));
+    ghost->angularVelocity(Vector3(0, 2, 0));
+    free->velocity(Vector3(1, 0, 0));
+    free->angularVelocity(Vector3(0, 2, 0));
+    Frames(12);  // 0.2 s: both in the air, the same flight
+    EXPECT_NEAR(ghost->transform().position().y, free->transform().position().y, 1e-3f);
+    EXPECT_NEAR(ghost->transform().position().x + 5, free->transform().position().x, 1e-3f);
+    EXPECT_NEAR(ghost->angularVelocity().y, 2.0f, 1e-3f);
+    EXPECT_TRUE(Quaternion::Angle(ghost->transform().rotation(), free->transform().rotation()) < 0.5f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 10, 0), Vector3(0, -1, 0), hit));
+    EXPECT_EQ(hit.object, floor);
+    Frames(60);
+    EXPECT_NEAR(free->transform().position().y, 0.5f, 0.1f);  // landed
+    EXPECT_LT(ghost->transform().position().y, -3.0f);        // fell through
+    EXPECT_EQ(PhysicsWorld::Get().contactPairCount(), 1u);
+
+    // Back on: put above the floor again, it lands on it.
+    ghost->position(Vector3(0, 2, 0));
+    ghost->velocity(Vector3());
+    ghost->detectCollisions(true);
+    Frames(60);
+    EXPECT_NEAR(ghost->transform().position().y, 0.5f, 0.1f);
+
+    // Turned off while disabled, it is built without colliding.
+    ghost->sceneObject().SetActive(false);
+    ghost->detectCollisions(false);
+    ghost->transform().position(Vector3(0, 2, 0));
+    ghost->sceneObject().SetActive(true);
+    Frames(60);
+    EXPECT_LT(ghost->transform().position().y, -2.0f);
+    ghost->sceneObject().SetActive(false);
+    ghost->detectCollisions(true);
+    ghost->transform().SetPositionAndRotation(Vector3(0, 2, 0), Quaternion::identity());
+    ghost->sceneObject().SetActive(true);
+    Frames(60);
+    EXPECT_NEAR(ghost->transform().position().y, 0.5f, 0.1f);
+}
+
 // A body rebuilt after its shape shrank turns like a body made with the small shape: its
 // inertia comes from the shapes it has now, not from the ones it had.
 TEST_F(PhysicsTest, ABodyWhoseShapeShrankTurnsLikeOneMadeThatSmall) {

@@ -35,6 +35,30 @@ TEST_F(MeshRenderTest, LitBoxShowsAmbientPlusDiffuseOnItsFacingSide) {
     EXPECT_TRUE(Near(At(32, 32), 0, 255, 0));
 }
 
+// The light comes from the vertices: over a curved surface it must still fall smoothly from
+// the point facing the light to the rim, as the light of each pixel would.
+TEST_F(MeshRenderTest, LitSphereDarkensSmoothlyFromItsFacingPointToItsRim) {
+    MakeCamera({0, 0, -2});
+    RenderSettings::ambientLight = Color(0.1f, 0.1f, 0.1f);
+    auto* light = SceneObject::Create("Sun")->AddComponent<Light>();
+    light->intensity = 0.8f;
+    MakeBox(NewMaterial("Lit", Color(1, 1, 1)), {}, "sphere");
+    Render();
+    // Facing the light: 0.1 + 0.8 = 0.9 of white, give or take the facets next to the pole.
+    EXPECT_TRUE(Near(At(32, 32), 230, 230, 230, 8));
+    int previous = 255, steps = 0;
+    for (int x = 32; x < kSize && !IsBlack(At(x, 32)); ++x, ++steps) {
+        const int r = At(x, 32).r;
+        EXPECT_LE(r, previous + 1) << "at x=" << x;
+        previous = r;
+    }
+    EXPECT_GT(steps, 8);
+    // Near the rim the surface turns away from the light: far darker than the middle, yet
+    // still above the ambient light alone.
+    EXPECT_LT(previous, 180);
+    EXPECT_GE(previous, 25);
+}
+
 TEST_F(MeshRenderTest, PrimitivesFaceOutwardFromEverySide) {
     // Back faces are culled: a primitive wound the wrong way shows nothing from some side.
     Camera* cam = MakeCamera();
