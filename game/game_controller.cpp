@@ -1,6 +1,7 @@
 #include "game/game_controller.h"
 
 #include <string>
+#include <vector>
 
 #include "framework/pools/prefab_pool.h"
 #include "framework/savedata/save_data_facade.h"
@@ -23,6 +24,20 @@ namespace {
 
 using QuarroEngine::SaveData::SaveDataFacade;
 
+// Effects switched on mid-run (the power tap's, the speed lines, pooled bursts) get their
+// storage while the scene is built, not in the frame they first play. The levels not being
+// played stay switched off until a reload builds the scene anew, so their effects (most of
+// the scene's objects) are not visited.
+void PrewarmEffectsOutsideIdleLevels(const platform::SceneObject& object,
+                                     std::vector<platform::ParticleSystem*>& scratch) {
+    if (!object.activeSelf() && object.GetComponent<Level>()) return;
+    scratch.clear();
+    object.GetComponents<platform::ParticleSystem>(scratch);
+    for (platform::ParticleSystem* system : scratch) system->PrewarmPool();
+    for (platform::Transform* child : object.transform().children())
+        PrewarmEffectsOutsideIdleLevels(child->sceneObject(), scratch);
+}
+
 }  // namespace
 
 void GameController::OnCreate() {
@@ -40,11 +55,11 @@ void GameController::OnCreate() {
     Load();
     EnableLevelAndSetTrackPath();
 
-    // Effects switched on mid-run (the power tap's, the speed lines, pooled bursts) get their
-    // storage while the scene is built, not in the frame they first play.
-    if (platform::Scene* scene = sceneObject().scene())
+    if (platform::Scene* scene = sceneObject().scene()) {
+        std::vector<platform::ParticleSystem*> scratch;
         for (const platform::SceneObject* root : scene->rootObjects())
-            if (root) platform::ParticleSystem::PrewarmPoolsIn(*root);
+            if (root) PrewarmEffectsOutsideIdleLevels(*root, scratch);
+    }
 
     _player = platform::FindObjectOfType<Player>();
     if (_player) _player->Initialise(_trackPath.get());

@@ -188,16 +188,33 @@ std::vector<int> SimplifiedRings(const VertexPath& path, float width, float thic
         }
         return true;
     };
-    // Greedy: from each kept vertex reach as far as the road stays straight. Spans are
-    // capped so that a long straight costs a bounded amount of checking at load.
+    // From each kept vertex reach far along the road while it stays straight: the span is
+    // doubled while it holds, then halved back between the longest that held and the first
+    // that did not. Any span that holds draws within the tolerance, so this costs a level's
+    // load a few checks a span instead of one a vertex. Spans are capped so that a long
+    // straight costs a bounded amount of checking.
     constexpr int kLongestSpan = 64;
     kept.push_back(0);
     int a = 0;
     while (a < count - 1) {
-        int b = a + 1;
-        while (b + 1 < count && b + 1 - a <= kLongestSpan && spans(a, b + 1)) ++b;
-        kept.push_back(b);
-        a = b;
+        const int last = std::min(count - 1, a + kLongestSpan);
+        int good = a + 1;  // nothing lies between neighbours
+        int step = 1;
+        while (good + step <= last && spans(a, good + step)) {
+            good += step;
+            step *= 2;
+        }
+        int bad = std::min(good + step, last + 1);
+        while (bad - good > 1) {
+            const int mid = good + (bad - good) / 2;
+            if (spans(a, mid)) {
+                good = mid;
+            } else {
+                bad = mid;
+            }
+        }
+        kept.push_back(good);
+        a = good;
     }
     return kept;
 }
