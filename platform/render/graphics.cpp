@@ -255,6 +255,14 @@ CameraView MakeView(Camera& cam, int width, int height) {
 
 int IdOf(const Object* o) { return o ? o->GetInstanceID() : 0; }
 
+// Whether `next` goes out in the same instanced draw as the run that `first` starts: the same
+// sub-mesh with the same material, or with one that differs only in what goes per instance.
+bool JoinsDraw(const DrawItem& first, const DrawItem& next) {
+    if (first.custom || next.custom || next.mesh != first.mesh || next.subMesh != first.subMesh) return false;
+    if (next.material == first.material) return true;
+    return first.material && next.material && next.key == first.key && first.material->SameBatch(*next.material);
+}
+
 bool OpaqueBefore(const DrawItem& a, const DrawItem& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if ((a.custom == nullptr) != (b.custom == nullptr)) return a.custom == nullptr;  // meshes first
@@ -278,13 +286,9 @@ void OrderBatchesNearFirst(std::vector<DrawItem>& items, std::size_t count) {
     Pipeline& p = P();
     auto& runs = p.batchRuns;
     runs.clear();
-    const auto sameBatch = [](const DrawItem& a, const DrawItem& b) {
-        return a.queue == b.queue && !a.custom && !b.custom && a.key == b.key && a.mesh == b.mesh &&
-               a.subMesh == b.subMesh;
-    };
     for (std::size_t i = 0; i < count;) {
         std::size_t j = i + 1;
-        while (j < count && sameBatch(items[i], items[j])) ++j;
+        while (j < count && items[j].queue == items[i].queue && JoinsDraw(items[i], items[j])) ++j;
         // Items are near first inside a run: its first item is its nearest.
         runs.push_back({i, j, items[i].queue, items[i].custom != nullptr, items[i].depth});
         i = j;
@@ -323,10 +327,7 @@ void DrawItems(std::vector<DrawItem>& items, std::size_t begin, std::size_t end)
             continue;
         }
         std::size_t j = i + 1;
-        while (j < end && !items[j].custom && items[j].mesh == it.mesh && items[j].subMesh == it.subMesh &&
-               (items[j].material == it.material || (it.material && items[j].material && items[j].key == it.key &&
-                                                     it.material->SameBatch(*items[j].material))))
-            ++j;
+        while (j < end && JoinsDraw(it, items[j])) ++j;
         if (!it.material || !it.mesh) {
             i = j;
             continue;
