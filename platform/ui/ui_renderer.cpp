@@ -127,18 +127,12 @@ struct Batch {
 };
 
 bool SameClip(const Batch& b, bool clipped, const Rect& clip) {
-    return b.clipped == clipped && (!clipped || (b.clip.x == clip.x && b.clip.y == clip.y &&
-                                                 b.clip.width == clip.width && b.clip.height == clip.height));
+    return b.clipped == clipped && (!clipped || b.clip == clip);
 }
 
 // Whether two rectangles share any point (touching counts: nothing may slip between them).
 bool Touch(const Rect& a, const Rect& b) {
     return a.xMin() <= b.xMax() && b.xMin() <= a.xMax() && a.yMin() <= b.yMax() && b.yMin() <= a.yMax();
-}
-
-Rect Union(const Rect& a, const Rect& b) {
-    return Rect::MinMaxRect(std::min(a.xMin(), b.xMin()), std::min(a.yMin(), b.yMin()), std::max(a.xMax(), b.xMax()),
-                            std::max(a.yMax(), b.yMax()));
 }
 
 struct Batcher {
@@ -192,7 +186,7 @@ struct Batcher {
         for (std::size_t i = open; i-- > 0;) {
             Batch& b = batches[i];
             if (b.texture == texture && b.text == isText && SameClip(b, clipped, clip)) {
-                b.bounds = Union(b.bounds, bounds);
+                b.bounds = Rect::Union(b.bounds, bounds);
                 return b;
             }
             if (!screen || Touch(b.bounds, bounds)) break;
