@@ -71,17 +71,23 @@ std::vector<int> EveryRing(const VertexPath& path) {
     return all;
 }
 
+// Whether the stretch of road that starts at path vertex `i` is painted with a dash.
+bool OnDash(const VertexPath& path, int i, float length, float period) {
+    return std::fmod(path.GetDistance(i), period) < length;
+}
+
 // `rings` and, merged in, the vertices where a dash starts or stops, so that every span
 // between two of them is all dash or all gap.
 std::vector<int> WithDashEnds(const VertexPath& path, const std::vector<int>& rings, float length, float period) {
     std::vector<int> out;
     out.reserve(rings.size() * 2);
-    const auto on = [&](int i) { return std::fmod(path.GetDistance(i), period) < length; };
     std::size_t next = 0;
     for (int i = 0; i < path.NumPoints(); ++i) {
         const bool listed = next < rings.size() && rings[next] == i;
         if (listed) ++next;
-        if (listed || (i > 0 && i + 1 < path.NumPoints() && on(i) != on(i - 1))) out.push_back(i);
+        if (listed || (i > 0 && i + 1 < path.NumPoints() &&
+                       OnDash(path, i, length, period) != OnDash(path, i - 1, length, period)))
+            out.push_back(i);
     }
     return out;
 }
@@ -111,7 +117,7 @@ bool RoadMesh::Build(Mesh& mesh, const VertexPath& path, RoadSpace space, const 
         const float w = std::min(_edgeWidth > 0.0f ? _edgeWidth : _width * 0.03f, half) * 0.5f;
         const std::vector<int> dashRings = WithDashEnds(path, rings, _dashLength, period);
         for (std::size_t k = 0; k + 1 < dashRings.size(); ++k)
-            if (std::fmod(path.GetDistance(dashRings[k]), period) < _dashLength)
+            if (OnDash(path, dashRings[k], _dashLength, period))
                 marks.Quad(dashes, dashRings[k], dashRings[k + 1], -w, w);
     }
 
